@@ -1,0 +1,68 @@
+// SPDX-License-Identifier: MIT
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+
+#include "quillwright/mission_file.h"
+
+namespace {
+
+using namespace quillwright;
+
+std::filesystem::path benchFolder()
+{
+    auto folder = std::filesystem::temp_directory_path() / "quillwright-bench";
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+void writeMissionFile(benchmark::State& state)
+{
+    const auto folder = benchFolder();
+    const ScratchFile scratch(folder / "ya.qvx");
+    const std::string out = (folder / "Mission-Info.txt").string();
+    MissionForm form;
+    form.setText("txtGenDate", "Jun 12, 1999");
+    form.setText("txtGenReleaseDate", "Jun 12, 1999");
+    fillListsAndDefaults(form);
+    for (auto _ : state) {
+        const WriteOutcome outcome = WriteMissionFile(form, out, scratch);
+        if (!outcome.ok())
+            state.SkipWithError(outcome.error.c_str());
+    }
+}
+BENCHMARK(writeMissionFile)->Unit(benchmark::kMicrosecond);
+
+// Words of mixed length with the odd double space and typed line break.
+std::string prose(std::size_t size)
+{
+    static const std::string kSample =
+        "The keep stands on a cliff above the sea;  its gates open at dawn\r\nand close "
+        "when the bell rings. Bring rope, a lantern and patience. ";
+    std::string text;
+    while (text.size() < size)
+        text += kSample;
+    text.resize(size);
+    return text;
+}
+
+void writeWrappedParagraph(benchmark::State& state)
+{
+    const auto folder = benchFolder();
+    const ScratchFile scratch(folder / "ya.qvx");
+    const std::string text = prose(static_cast<std::size_t>(state.range(0)));
+    std::string out;
+    for (auto _ : state) {
+        out.clear();
+        WriteWrappedParagraph(text, FlushTest::AtLeast74, "", out, scratch);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+}
+BENCHMARK(writeWrappedParagraph)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(
+    benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,89 @@
+// SPDX-License-Identifier: MIT
+#include "quillwright/mission_form.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace quillwright {
+namespace {
+
+TEST(MissionForm, holdsTheControlsInPageOrderWithTheirStartValues)
+{
+    const MissionForm form;
+    std::vector<std::string> names;
+    for (const ControlState& s : form.controls())
+        names.push_back(s.name);
+    const std::vector<std::string> expected = {
+        "txtGenDate", "txtGenAuthor", "txtGenContact", "txtGenHomepage", "txtGenReleaseDate",
+        "txtGenDescription", "cboGenBriefing", "txtPlaGame", "txtPlaLevelName",
+        "txtPlaFileName", "cboPlaDifficulty", "txtPlaDiffInfo", "cboPlaEquipStore", "cboPlaMap",
+        "cboPlaAutomap", "cboPlaNewGraphics", "cboPlaNewSounds", "cboPlaMultLanguage",
+        "cboPlaBriefing", "txtPlaFileSize", "txtPlaLength", "txtLoaBase", "txtLoaBuildTime",
+        "txtLoaInstructions", "txtCopPart1", "txtCopPart2", "txtCopPart3", "txtCreOutputFile"};
+    EXPECT_EQ(names, expected);
+
+    for (const ControlState& s : form.controls()) {
+        if (s.kind == ControlKind::DropDown) {
+            EXPECT_EQ(s.text, "No") << s.name;
+            EXPECT_EQ(s.listIndex, -1) << s.name;
+            EXPECT_TRUE(s.items.empty()) << s.name;
+        }
+    }
+    for (const char* name : {"txtGenDate", "txtGenReleaseDate", "txtLoaInstructions",
+                             "txtCopPart2"})
+        EXPECT_EQ(form.text(name), "") << name << " is filled in at start-up";
+    for (const char* name :
+         {"txtPlaGame", "txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength", "txtCopPart3"})
+        EXPECT_FALSE(form.enabled(name)) << name;
+    EXPECT_EQ(form.text("txtCopPart1"), "This level is \u00A9 by (your name & date) ");
+    EXPECT_EQ(form.text("txtCopPart3"),
+              "This level was not made and is not supported by Corvalin Studios or Pemberine "
+              "\r\nInteractive.\r\n");
+    EXPECT_EQ(kInstructionsDefault.size(), 223u);
+    EXPECT_EQ(kCopyrightDefault.size(), 320u);
+}
+
+TEST(MissionForm, notifiesEveryChangeOnceAndNoUnchangedValue)
+{
+    MissionForm form;
+    std::vector<std::string> seen;
+    form.addListener([&](const ControlState& s) { seen.push_back(s.name + "=" + s.text); });
+
+    form.setText("txtGenAuthor", "Ada");
+    form.setText("txtGenAuthor", "Ada");
+    form.setEnabled("txtPlaLength", true);
+    form.setEnabled("txtPlaLength", true);
+    form.addItem("cboPlaMap", "No", 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"txtGenAuthor=Ada", "txtPlaLength=(length)",
+                                              "cboPlaMap=No"}));
+}
+
+TEST(MissionForm, addingItemsChoosesNoneAndChoosingSetsTheText)
+{
+    MissionForm form;
+    form.addItem("cboPlaBriefing", "No", 0);
+    form.addItem("cboPlaBriefing", "Yes", 1);
+    EXPECT_EQ(form.listIndex("cboPlaBriefing"), -1);
+    EXPECT_EQ(form.control("cboPlaBriefing").items, (std::vector<std::string>{"No", "Yes"}));
+
+    form.chooseItem("cboPlaBriefing", 1);
+    EXPECT_EQ(form.listIndex("cboPlaBriefing"), 1);
+    EXPECT_EQ(form.text("cboPlaBriefing"), "Yes");
+
+    form.addItem("cboPlaBriefing", "Maybe", 0);
+    EXPECT_EQ(form.listIndex("cboPlaBriefing"), 2) << "the choice follows its item";
+}
+
+TEST(MissionForm, rejectsUnknownNamesAndPositions)
+{
+    MissionForm form;
+    EXPECT_THROW(form.setText("txtNoSuchBox", "x"), std::out_of_range);
+    EXPECT_THROW(form.addItem("cboPlaMap", "Yes", 1), std::out_of_range);
+    EXPECT_THROW(form.addItem("txtGenAuthor", "Yes", 0), std::invalid_argument);
+    EXPECT_THROW(form.chooseItem("cboPlaMap", 0), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace quillwright
