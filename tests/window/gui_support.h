@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+#include "app_font.h"
+#include "form1.h"
+
+namespace quillwright::window::test {
+
+// A fresh main window with its scratch file in a folder of the test's own.
+struct WindowFixture {
+    QTemporaryDir folder;
+    std::unique_ptr<Form1> window;
+
+    WindowFixture()
+        : window(std::make_unique<Form1>(
+              ScratchFile(folder.filePath(QStringLiteral("ya.qvx")).toStdString())))
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        if (!QTest::qWaitForWindowActive(window.get()))
+            qWarning("main window did not become active");
+    }
+
+    QString path(const QString& name) const { return folder.filePath(name); }
+    template <typename T = QWidget>
+    T* widget(std::string_view name) const
+    {
+        return qobject_cast<T*>(window->control(name));
+    }
+    QTabWidget* tabs() const { return widget<QTabWidget>("TabStrip1"); }
+    void showPage(int index) const { tabs()->setCurrentIndex(index); }
+};
+
+// What a message box said before the catcher pressed its OK button.
+struct CaughtMessage {
+    int count = 0;
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int buttons = 0;
+};
+
+// Answers the next modal message boxes while `action` runs, recording what they said.
+template <typename Action>
+CaughtMessage answerMessages(Action action)
+{
+    CaughtMessage caught;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&caught] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++caught.count;
+        caught.title = box->windowTitle();
+        caught.text = box->text();
+        caught.icon = box->icon();
+        caught.buttons = static_cast<int>(box->buttons().size());
+        box->button(QMessageBox::Ok)->click();
+    });
+    timer.start();
+    action();
+    return caught;
+}
+
+// Types `text` as key presses; characters beyond ASCII arrive as key events carrying the text,
+// as an input method delivers them.
+inline void typeText(QWidget* widget, const QString& text)
+{
+    for (QChar c : text) {
+        if (c.unicode() < 0x80)
+            QTest::keyClick(widget, c.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+inline void initApplicationLook()
+{
+    applyDesignLook(*qApp);
+}
+
+}  // namespace quillwright::window::test

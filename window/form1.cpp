@@ -1,0 +1,200 @@
+// SPDX-License-Identifier: MIT
+#include "form1.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include "about_box.h"
+#include "app_icon.h"
+#include "binding.h"
+
+namespace quillwright::window {
+
+namespace {
+
+// The client area below the menu bar, and the tab strip that runs past its edges.
+constexpr int kClientWidth = 9810;
+constexpr int kClientHeight = 8175;
+constexpr int kTabStripTop = 120;
+constexpr int kTabStripWidth = 10335;
+constexpr int kTabStripHeight = 8415;
+
+QString defaultOutputPath()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:\\Mission-Info.txt");
+#else
+    return QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("Mission-Info.txt")));
+#endif
+}
+
+}  // namespace
+
+Form1::Form1(ScratchFile scratch, QWidget* parent)
+    : QMainWindow(parent), m_scratch(std::move(scratch))
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Quillwright"));
+    setWindowIcon(applicationIcon());
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    buildMenus();
+    buildClientArea();
+
+    m_form.addListener([this](const ControlState& state) {
+        if (QWidget* widget = control(state.name))
+            showState(widget, state);
+    });
+    m_form.setText("txtCreOutputFile", defaultOutputPath().toStdString());
+    for (const ControlState& state : m_form.controls()) {
+        QWidget* widget = control(state.name);
+        showState(widget, state);
+        connectEdits(widget, m_form, [this](std::string_view name) { dropDownChosen(name); });
+    }
+    Form_Load();
+
+    setFixedSize(sizeHint());
+    if (const QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    control("txtGenDate")->setFocus();
+}
+
+Form1::~Form1()
+{
+    delete m_about;
+    // Widgets can signal edits while they are torn down (a text box clearing its document);
+    // none of that is the user's doing, and the form must not hear it.
+    for (const auto& [name, widget] : m_pages.controls) {
+        widget->blockSignals(true);
+        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+            combo->lineEdit()->blockSignals(true);
+    }
+}
+
+QWidget* Form1::control(std::string_view name) const
+{
+    if (name == "TabStrip1")
+        return m_tabStrip;
+    const auto it = m_pages.controls.find(name);
+    return it == m_pages.controls.end() ? nullptr : it->second;
+}
+
+void Form1::buildMenus()
+{
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* exit = file->addAction(tr("E&xit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    connect(exit, &QAction::triggered, this, &Form1::mnuExit_Click);
+
+    QMenu* help = menuBar()->addMenu(tr("&Help"));
+    help->setObjectName(QStringLiteral("mnuHelp"));
+    QAction* about = help->addAction(tr("&About"));
+    about->setObjectName(QStringLiteral("mnuAbout"));
+    connect(about, &QAction::triggered, this, &Form1::mnuAbout_Click);
+}
+
+void Form1::buildClientArea()
+{
+    auto* client = new QWidget(this);
+    client->setFixedSize(twipsToPixels(0, 0, kClientWidth, kClientHeight).size());
+    setCentralWidget(client);
+
+    // The strip only draws the tabs and their panel; the pages are frames stacked over it.
+    m_tabStrip = new QTabWidget(client);
+    m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));
+    m_tabStrip->setGeometry(twipsToPixels(0, kTabStripTop, kTabStripWidth, kTabStripHeight));
+    for (const PageTable& page : pageTables()) {
+        m_tabStrip->addTab(new QWidget(m_tabStrip),
+                           QString::fromUtf8(page.tabCaption.data(),
+                                             static_cast<int>(page.tabCaption.size())));
+    }
+    // currentChanged covers mouse and arrow keys; a click on the tab already selected only
+    // shows as tabBarClicked.
+    connect(m_tabStrip, &QTabWidget::currentChanged, this, &Form1::TabStrip1_Click);
+    connect(m_tabStrip, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index == m_tabStrip->currentIndex())
+            TabStrip1_Click();
+    });
+
+    m_pages = buildPages(client);
+    m_preview = qobject_cast<QTextEdit*>(control("rtfOutputFile"));
+    connect(qobject_cast<QPushButton*>(control("cmdCreateFile")), &QPushButton::clicked, this,
+            &Form1::cmdCreateFile_Click);
+    connect(qobject_cast<QPushButton*>(control("cmdExit")), &QPushButton::clicked, this,
+            &Form1::cmdExit_Click);
+    setFocusOrder();
+}
+
+// One chain for the whole window: hidden and disabled widgets drop out of it, so each page
+// sees its own inputs and the tab strip, wrapping round.
+void Form1::setFocusOrder()
+{
+    std::vector<QWidget*> chain = m_pages.focusOrder.front();
+    chain.push_back(m_tabStrip);
+    for (std::size_t page = 1; page < m_pages.focusOrder.size(); ++page)
+        chain.insert(chain.end(), m_pages.focusOrder[page].begin(), m_pages.focusOrder[page].end());
+    for (std::size_t i = 0; i + 1 < chain.size(); ++i)
+        setTabOrder(chain[i], chain[i + 1]);
+}
+
+QString Form1::todayText()
+{
+    return QLocale().toString(QDate::currentDate(), QStringLiteral("MMM d, yyyy"));
+}
+
+void Form1::HideFrames()
+{
+    for (QGroupBox* frame : m_pages.frames)
+        frame->setVisible(false);
+}
+
+void Form1::showFrame(int index)
+{
+    HideFrames();
+    m_pages.frames.at(static_cast<std::size_t>(index))->setVisible(true);
+}
+
+void Form1::ShowGeneral()
+{
+    showFrame(0);
+    const std::string today = todayText().toStdString();
+    m_form.setText("txtGenDate", today);
+    m_form.setText("txtGenReleaseDate", today);
+}
+
+void Form1::ShowPlaying() { showFrame(1); }
+void Form1::ShowLoading() { showFrame(2); }
+void Form1::ShowCopyright() { showFrame(3); }
+void Form1::ShowCreate() { showFrame(4); }
+
+void Form1::TabStrip1_Click()
+{
+    switch (m_tabStrip->currentIndex() + 1) {
+    case 1: ShowGeneral(); break;
+    case 2: ShowPlaying(); break;
+    case 3: ShowLoading(); break;
+    case 4: ShowCopyright(); break;
+    case 5: ShowCreate(); break;
+    default: break;
+    }
+}
+
+void Form1::Form_Load()
+{
+    HideFrames();
+    ShowGeneral();
+    fillListsAndDefaults(m_form);
+}
+
+}  // namespace quillwright::window

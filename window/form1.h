@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// Data flow: m_form (MissionForm) holds the one copy of everything the user enters. Widgets
+// never hold state of their own: the user's edits go from widget to m_form (binding.cpp), and
+// every change to m_form, whoever made it (the user, ShowGeneral, a drop-down handler, the
+// file writer's placeholders), comes back through its listener to the one widget that shows
+// that control, before the change returns. Handlers read and write m_form, never widgets;
+// building the file's text is the core's job (WriteMissionFile).
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <string_view>
+
+#include "about_box.h"
+#include "pages.h"
+#include "quillwright/mission_form.h"
+#include "quillwright/paragraph_wrap.h"
+
+class QTabWidget;
+class QTextEdit;
+
+namespace quillwright::window {
+
+class Form1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit Form1(ScratchFile scratch = ScratchFile::inUserFolder(), QWidget* parent = nullptr);
+    ~Form1() override;
+
+    MissionForm& form() { return m_form; }
+    const ScratchFile& scratchFile() const { return m_scratch; }
+    // The widget or frame of that name, or nullptr.
+    QWidget* control(std::string_view name) const;
+    frmAbout* aboutBox() const;
+
+    void HideFrames();
+    void ShowGeneral();
+    void ShowPlaying();
+    void ShowLoading();
+    void ShowCopyright();
+    void ShowCreate();
+
+    void TabStrip1_Click();
+    void cboPlaDifficulty_Click();
+    void cboPlaBriefing_Click();
+    void cmdCreateFile_Click();
+    void cmdExit_Click();
+    void mnuExit_Click();
+    void mnuAbout_Click();
+
+    static QString todayText();
+
+private:
+    void Form_Load();
+    void buildMenus();
+    void buildClientArea();
+    void setFocusOrder();
+    void showFrame(int index);
+    void dropDownChosen(std::string_view name);
+    void showPreview(const QString& path);
+    void endProgram();
+    void tell(const QString& text, int icon);
+
+    MissionForm m_form;
+    ScratchFile m_scratch;
+    BuiltPages m_pages;
+    QTabWidget* m_tabStrip = nullptr;
+    QTextEdit* m_preview = nullptr;
+    QPointer<frmAbout> m_about;
+};
+
+}  // namespace quillwright::window

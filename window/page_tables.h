@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace quillwright::window {
+
+enum class Kind {
+    Label,
+    CentredLabel,
+    AddressLabel,  // centred, in blue
+    TextBox,
+    MultiLineBox,
+    DropDown,
+    Button,
+    Line,     // a horizontal rule from `left` to `left + width`
+    Preview,  // the read-only view of the written file
+};
+
+// One control of a page, in twips inside the page frame. Inputs take their text from the form.
+struct ControlRow {
+    Kind kind;
+    std::string_view name;
+    std::string_view text;
+    int left;
+    int top;
+    int width;
+    int height;
+};
+
+struct PageTable {
+    std::string_view tabCaption;
+    std::string_view frameName;
+    std::string_view frameCaption;
+    std::span<const ControlRow> rows;
+};
+
+// The five pages in tab order.
+std::span<const PageTable> pageTables();
+
+inline constexpr int kTwipsPerPixel = 15;
+
+}  // namespace quillwright::window
