@@ -96,12 +96,12 @@ void Form1::showPreview(const QString& path)
     m_preview->horizontalScrollBar()->setValue(0);
 }
 
+// With the About box and the main window closed no window is left, and the program ends.
 void Form1::endProgram()
 {
     if (m_about)
         m_about->close();
     close();
-    QCoreApplication::quit();
 }
 
 void Form1::cmdExit_Click()

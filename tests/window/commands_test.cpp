@@ -1,0 +1,390 @@
+// SPDX-License-Identifier: MIT
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+#include "gui_support.h"
+
+using namespace quillwright;
+using namespace quillwright::window;
+using namespace quillwright::window::test;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Replaces what a single-line box shows by typing, as a user who selects all first.
+void retype(QWidget* box, const QString& text)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, text);
+}
+
+// Types lines into a multi-line box, pressing Enter between them.
+void typeLines(QWidget* box, const QStringList& lines)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    for (int i = 0; i < lines.size(); ++i) {
+        if (i > 0)
+            QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, lines[i]);
+    }
+}
+
+// Chooses list item `index` of a drop-down with the arrow keys, starting from no choice.
+void chooseWithKeys(QComboBox* box, int index)
+{
+    box->setFocus();
+    while (box->currentIndex() < index)
+        QTest::keyClick(box, Qt::Key_Down);
+    while (box->currentIndex() > index)
+        QTest::keyClick(box, Qt::Key_Up);
+}
+
+QByteArray goldenForToday()
+{
+    QByteArray golden = readFile(QStringLiteral(QUILLWRIGHT_TEST_DATA "/startup_jun_12_1999.txt"));
+    return golden.replace("Jun 12, 1999", Form1::todayText().toLatin1());
+}
+
+}  // namespace
+
+class CommandsTest : public QObject {
+    Q_OBJECT
+
+private:
+    static void clickCreate(const WindowFixture& f)
+    {
+        QTest::mouseClick(f.widget("cmdCreateFile"), Qt::LeftButton);
+    }
+
+    static void setOutputPath(WindowFixture& f, const QString& path)
+    {
+        f.showPage(4);
+        retype(f.widget("txtCreOutputFile"), path);
+    }
+
+private slots:
+    void initTestCase() { initApplicationLook(); }
+
+    void createFileWritesWhatTheUserTyped()
+    {
+        WindowFixture f;
+        const QString out = f.path(QStringLiteral("Mission-Info.txt"));
+        retype(f.widget("txtGenAuthor"), QStringLiteral("Ada Rook"));
+        retype(f.widget("txtGenContact"), QStringLiteral("ada@example.com"));
+        retype(f.widget("txtGenReleaseDate"), QStringLiteral("Jan 5, 2027"));
+        typeLines(f.widget("txtGenDescription"),
+                  {QStringLiteral("Storm the cliff keep at dawn: three ways in, one way out,"),
+                   QStringLiteral(" and a bell that wakes the garrison.")});
+        retype(f.widget<QComboBox>("cboGenBriefing")->lineEdit(), QStringLiteral("Yes"));
+
+        f.showPage(1);
+        retype(f.widget("txtPlaLevelName"), QStringLiteral("The Bell at Dawn"));
+        retype(f.widget("txtPlaFileName"), QStringLiteral("bell.mis"));
+        chooseWithKeys(f.widget<QComboBox>("cboPlaDifficulty"), 1);
+        retype(f.widget("txtPlaDiffInfo"), QStringLiteral("Squire, Knight"));
+        retype(f.widget<QComboBox>("cboPlaMap")->lineEdit(), QStringLiteral("Parchment"));
+        chooseWithKeys(f.widget<QComboBox>("cboPlaBriefing"), 1);
+        retype(f.widget("txtPlaFileSize"), QStringLiteral("12 KB"));
+        retype(f.widget("txtPlaLength"), QString());
+
+        f.showPage(2);
+        retype(f.widget("txtLoaBase"), QStringLiteral("Old Keep"));
+        typeLines(f.widget("txtLoaInstructions"), {QStringLiteral("Unzip into missions.")});
+
+        f.showPage(3);
+        retype(f.widget("txtCopPart1"), QStringLiteral("This level is by Ada Rook 2026"));
+        typeLines(f.widget("txtCopPart2"), {QStringLiteral("Share it freely.")});
+
+        setOutputPath(f, out);
+        clickCreate(f);
+
+        const QString today = Form1::todayText();
+        const QByteArray divider(83, '=');
+        const QByteArray expected =
+            divider + "\r\n " + today.toLatin1() + "\r\n" + divider + "\r\n\r\n"
+            "Author                  : Ada Rook\r\n"
+            "Contact Info            : ada@example.com\r\n"
+            "Homepage                : Not Entered\r\n"
+            "Date of Release         : Jan 5, 2027\r\n"
+            "\r\n"
+            "Description             : Storm the cliff keep at dawn: three ways in, one way \r\n"
+            "                          out, and a bell that wakes the garrison.\r\n"
+            "\r\n"
+            "Briefing                : Yes\r\n"
+            "\r\n" + divider + "\r\n"
+            "\r\n* Playing Information *\r\n\r\n"
+            "Game                    : Gloamreach: The Sablemark\r\n"
+            "Mission Title           : The Bell at Dawn\r\n"
+            "File Name               : bell.mis\r\n"
+            "Difficulty Settings     : Yes\r\n"
+            "Equipment Store         : No\r\n"
+            "Map                     : Parchment\r\n"
+            "Auto Map                : No\r\n"
+            "New Graphics            : No\r\n"
+            "New Sounds              : No\r\n"
+            "Multi-Language Support  : No\r\n"
+            "\r\n"
+            "Briefing                : Yes\r\n"
+            "     Length             : \r\n"
+            "     Size               : 12 KB\r\n"
+            "\r\n"
+            "Difficulty Level Info   : Squire, Knight\r\n"
+            "\r\n* Construction *\r\n\r\n"
+            "Base                    : Old Keep\r\n"
+            "Build Time              : Not Entered\r\n"
+            "\r\n" + divider + "\r\n"
+            "\r\n* Loading Information *\r\n\r\n"
+            "Unzip into missions.\r\n"
+            "\r\n" + divider + "\r\n"
+            "\r\n* Copyright Information *\r\n\r\n"
+            "This level is by Ada Rook 2026\r\n"
+            "\r\n"
+            "Share it freely.\r\n"
+            "\r\n"
+            "This level was not made and is not supported by Corvalin Studios or Pemberine \r\n"
+            "Interactive.\r\n"
+            "\r\n"
+            "      (This text file was created with the Quillwright)\r\n";
+        QCOMPARE(readFile(out), expected);
+
+        // The placeholders show in the fields at once, and the preview shows the file.
+        QCOMPARE(f.widget<QLineEdit>("txtGenHomepage")->text(), QStringLiteral("Not Entered"));
+        QCOMPARE(f.widget<QLineEdit>("txtLoaBuildTime")->text(), QStringLiteral("Not Entered"));
+        auto* preview = f.widget<QTextEdit>("rtfOutputFile");
+        QCOMPARE(preview->toPlainText(),
+                 QString::fromLatin1(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    }
+
+    void startUpStateGivesTheReferenceFileTwice()
+    {
+        WindowFixture f;
+        const QString out = f.path(QStringLiteral("Mission-Info.txt"));
+        setOutputPath(f, out);
+        clickCreate(f);
+        QCOMPARE(readFile(out), goldenForToday());
+        clickCreate(f);
+        QCOMPARE(readFile(out), goldenForToday());
+        QCOMPARE(f.widget<QLineEdit>("txtPlaLength")->text(), QStringLiteral("n/a"));
+        QCOMPARE(f.widget<QLineEdit>("txtPlaFileSize")->text(), QStringLiteral("n/a"));
+        QVERIFY(f.widget<QTextEdit>("rtfOutputFile")->toPlainText().contains(
+            QStringLiteral("This level is \u00A9 by (your name & date) ")));
+    }
+
+    void emptyPathAsksForOneAndWritesNothing()
+    {
+        WindowFixture f;
+        const QString earlier = f.path(QStringLiteral("Mission-Info.txt"));
+        writeFile(earlier, "earlier\r\n");
+        setOutputPath(f, QString());
+        QCOMPARE(f.window->form().text("txtCreOutputFile"), "");
+        const CaughtMessage message = answerMessages([&] { clickCreate(f); });
+        QCOMPARE(message.count, 1);
+        QCOMPARE(message.title, QStringLiteral("Quillwright"));
+        QCOMPARE(message.text, QStringLiteral("You must pick a path and name for your file first!"));
+        QCOMPARE(message.icon, QMessageBox::NoIcon);
+        QCOMPARE(message.buttons, 1);
+        QCOMPARE(readFile(earlier), QByteArray("earlier\r\n"));
+        QCOMPARE(QDir(f.folder.path()).entryList(QDir::Files), QStringList{"Mission-Info.txt"});
+        QVERIFY(f.widget<QTextEdit>("rtfOutputFile")->toPlainText().isEmpty());
+    }
+
+    void briefingChosenYesThenNoWritesNotApplicable()
+    {
+        WindowFixture f;
+        f.showPage(1);
+        auto* briefing = f.widget<QComboBox>("cboPlaBriefing");
+        chooseWithKeys(briefing, 1);
+        QVERIFY(f.widget("txtPlaFileSize")->isEnabled());
+        QVERIFY(f.widget("txtPlaLength")->isEnabled());
+        chooseWithKeys(briefing, 0);
+        QVERIFY(!f.widget("txtPlaFileSize")->isEnabled());
+        QVERIFY(!f.widget("txtPlaLength")->isEnabled());
+        QCOMPARE(f.widget<QLineEdit>("txtPlaFileSize")->text(), QStringLiteral("(size)"));
+
+        const QString out = f.path(QStringLiteral("out.txt"));
+        setOutputPath(f, out);
+        clickCreate(f);
+        const QByteArray file = readFile(out);
+        QVERIFY(file.contains("Briefing                : No\r\n     Length             : n/a\r\n"
+                              "     Size               : n/a\r\n"));
+        QCOMPARE(f.widget<QLineEdit>("txtPlaLength")->text(), QStringLiteral("n/a"));
+    }
+
+    void typingYesIntoTheBriefingBoxChoosesNothing()
+    {
+        WindowFixture f;
+        f.showPage(1);
+        auto* briefing = f.widget<QComboBox>("cboPlaBriefing");
+        retype(briefing->lineEdit(), QStringLiteral("Yes"));
+        QTest::keyClick(briefing->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(briefing->lineEdit(), Qt::Key_Tab);
+        QCOMPARE(f.window->form().listIndex("cboPlaBriefing"), -1);
+        QVERIFY(!f.widget("txtPlaFileSize")->isEnabled());
+        QVERIFY(!f.widget("txtPlaLength")->isEnabled());
+
+        const QString out = f.path(QStringLiteral("out.txt"));
+        setOutputPath(f, out);
+        clickCreate(f);
+        QVERIFY(readFile(out).contains("Briefing                : Yes\r\n"
+                                       "     Length             : n/a\r\n"
+                                       "     Size               : n/a\r\n"));
+    }
+
+    void difficultyHintIsWrittenEnabledOrNot()
+    {
+        WindowFixture f;
+        const QString out = f.path(QStringLiteral("out.txt"));
+        const QByteArray hint =
+            "Difficulty Level Info   : (Names of Difficulty Levels, if applicable)\r\n";
+        for (int choice : {1, 0}) {
+            f.showPage(1);
+            chooseWithKeys(f.widget<QComboBox>("cboPlaDifficulty"), choice);
+            QCOMPARE(f.widget("txtPlaDiffInfo")->isEnabled(), choice == 1);
+            setOutputPath(f, out);
+            clickCreate(f);
+            QVERIFY2(readFile(out).contains(hint), choice ? "enabled" : "disabled");
+        }
+    }
+
+    void failedWriteIsReportedAndChangesNothing_data()
+    {
+        QTest::addColumn<QString>("target");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing folder") << QStringLiteral("no-such-folder/out.txt")
+                                        << QStringLiteral("No such file or directory");
+        QTest::newRow("folder as the path") << QString() << QStringLiteral("Is a directory");
+    }
+
+    void failedWriteIsReportedAndChangesNothing()
+    {
+        QFETCH(QString, target);
+        QFETCH(QString, reason);
+        WindowFixture f;
+        const QString earlier = f.path(QStringLiteral("Mission-Info.txt"));
+        setOutputPath(f, earlier);
+        clickCreate(f);
+        const QString previewBefore = f.widget<QTextEdit>("rtfOutputFile")->toPlainText();
+        const QByteArray earlierBytes = readFile(earlier);
+
+        const QString path = target.isEmpty() ? f.folder.path() : f.path(target);
+        setOutputPath(f, path);
+        const CaughtMessage message = answerMessages([&] { clickCreate(f); });
+        QCOMPARE(message.count, 1);
+        QCOMPARE(message.title, QStringLiteral("Quillwright"));
+        QVERIFY2(message.text.contains(path) && message.text.contains(reason),
+                 qPrintable(message.text));
+        QCOMPARE(readFile(earlier), earlierBytes);
+        QCOMPARE(f.widget<QTextEdit>("rtfOutputFile")->toPlainText(), previewBefore);
+    }
+
+    void charactersTheFileCannotHoldAreNamedAfterWriting()
+    {
+        WindowFixture f;
+        typeText(f.widget("txtGenAuthor"), QStringLiteral("Zo\u00EB \u6797"));
+        const QString out = f.path(QStringLiteral("out.txt"));
+        setOutputPath(f, out);
+        const CaughtMessage message = answerMessages([&] { clickCreate(f); });
+        QCOMPARE(message.count, 1);
+        QVERIFY2(message.text.contains(QStringLiteral("Author")), qPrintable(message.text));
+        QVERIFY(readFile(out).contains("Author                  : Zo\xEB ?\r\n"));
+    }
+
+    void exitButtonLeavesTheScratchFileAndClosesEverything()
+    {
+        WindowFixture f;
+        setOutputPath(f, f.path(QStringLiteral("out.txt")));
+        clickCreate(f);
+        const std::filesystem::path scratch = f.window->scratchFile().path();
+        QVERIFY(std::filesystem::exists(scratch));
+        f.window->mnuAbout_Click();
+        QPointer<QWidget> about = f.window->aboutBox();
+        QTest::mouseClick(f.widget("cmdExit"), Qt::LeftButton);
+        QVERIFY(!f.window->isVisible());
+        QTRY_VERIFY(about.isNull());
+        QVERIFY(std::filesystem::exists(scratch));
+    }
+
+    void fileExitDeletesTheScratchFileFirst()
+    {
+        for (bool created : {true, false}) {
+            WindowFixture f;
+            if (created) {
+                setOutputPath(f, f.path(QStringLiteral("out.txt")));
+                clickCreate(f);
+            }
+            const std::filesystem::path scratch = f.window->scratchFile().path();
+            QCOMPARE(std::filesystem::exists(scratch), created);
+            f.window->mnuAbout_Click();
+            QPointer<QWidget> about = f.window->aboutBox();
+            f.window->findChild<QAction*>(QStringLiteral("mnuExit"))->trigger();
+            QVERIFY(!std::filesystem::exists(scratch));
+            QVERIFY(!f.window->isVisible());
+            QTRY_VERIFY(about.isNull());
+        }
+    }
+
+    void aboutBoxOpensOnceAndClosesEveryWay_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("OK button") << QStringLiteral("ok");
+        QTest::newRow("Enter") << QStringLiteral("enter");
+        QTest::newRow("Esc") << QStringLiteral("esc");
+        QTest::newRow("close box") << QStringLiteral("close");
+    }
+
+    void aboutBoxOpensOnceAndClosesEveryWay()
+    {
+        QFETCH(QString, how);
+        WindowFixture f;
+        QAction* about = f.window->findChild<QAction*>(QStringLiteral("mnuAbout"));
+        about->trigger();
+        QPointer<frmAbout> box = f.window->aboutBox();
+        QVERIFY(box && box->isVisible());
+        QCOMPARE(box->parentWidget(), nullptr);
+        QVERIFY(!box->isModal());
+        about->trigger();
+        QCOMPARE(f.window->aboutBox(), box.data());
+        QCOMPARE(box->focusWidget(), box->findChild<QWidget*>(QStringLiteral("cmdOK")));
+
+        // The main window goes on taking input meanwhile.
+        typeText(f.widget("txtGenAuthor"), QStringLiteral("Ada"));
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Ada");
+
+        if (how == QLatin1String("ok"))
+            QTest::mouseClick(box->findChild<QWidget*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        else if (how == QLatin1String("enter"))
+            QTest::keyClick(box, Qt::Key_Return);
+        else if (how == QLatin1String("esc"))
+            QTest::keyClick(box, Qt::Key_Escape);
+        else
+            box->close();
+        QTRY_VERIFY(box.isNull());
+        QVERIFY(f.window->isVisible());
+
+        about->trigger();
+        QVERIFY(f.window->aboutBox() && f.window->aboutBox()->isVisible());
+    }
+};
+
+QTEST_MAIN(CommandsTest)
+#include "commands_test.moc"
