@@ -9,6 +9,7 @@
 // building the file's text is the core's job (WriteMissionFile).
 
 #include <QMainWindow>
+#include <QMessageBox>
 #include <QPointer>
 
 #include <string_view>
@@ -62,7 +63,7 @@ private:
     void dropDownChosen(std::string_view name);
     void showPreview(const QString& path);
     void endProgram();
-    void tell(const QString& text, int icon);
+    void tell(const QString& text, QMessageBox::Icon icon);
 
     MissionForm m_form;
     ScratchFile m_scratch;

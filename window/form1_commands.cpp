@@ -20,9 +20,9 @@ const QString kCaption = QStringLiteral("Quillwright");
 
 }  // namespace
 
-void Form1::tell(const QString& text, int icon)
+void Form1::tell(const QString& text, QMessageBox::Icon icon)
 {
-    QMessageBox box(static_cast<QMessageBox::Icon>(icon), kCaption, text, QMessageBox::Ok, this);
+    QMessageBox box(icon, kCaption, text, QMessageBox::Ok, this);
     box.exec();
 }
 
