@@ -7,7 +7,6 @@
 
 #include "gui_support.h"
 #include "page_tables.h"
-#include "pages.h"
 
 using namespace quillwright;
 using namespace quillwright::window;
