@@ -116,8 +116,7 @@ void Form1::buildClientArea()
     m_tabStrip->setGeometry(twipsToPixels(0, kTabStripTop, kTabStripWidth, kTabStripHeight));
     for (const PageTable& page : pageTables()) {
         m_tabStrip->addTab(new QWidget(m_tabStrip),
-                           QString::fromUtf8(page.tabCaption.data(),
-                                             static_cast<int>(page.tabCaption.size())));
+                           toQString(page.tabCaption));
     }
     // currentChanged covers mouse and arrow keys; a click on the tab already selected only
     // shows as tabBarClicked.

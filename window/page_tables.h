@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QString>
+
 #include <span>
 #include <string_view>
 
@@ -40,5 +42,10 @@ struct PageTable {
 std::span<const PageTable> pageTables();
 
 inline constexpr int kTwipsPerPixel = 15;
+
+inline QString toQString(std::string_view utf8)
+{
+    return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
 
 }  // namespace quillwright::window

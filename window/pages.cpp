@@ -50,7 +50,7 @@ protected:
 
 QLabel* makeLabel(const ControlRow& row, QWidget* frame)
 {
-    auto* label = new QLabel(QString::fromUtf8(row.text.data(), static_cast<int>(row.text.size())),
+    auto* label = new QLabel(toQString(row.text),
                              frame);
     // Labels keep their box: text wraps at spaces and what falls below is clipped.
     label->setTextFormat(Qt::PlainText);
@@ -109,8 +109,7 @@ QWidget* makeControl(const ControlRow& row, QWidget* frame)
         return box;
     }
     case Kind::Button: {
-        auto* button = new QPushButton(QString::fromUtf8(row.text.data(),
-                                                         static_cast<int>(row.text.size())),
+        auto* button = new QPushButton(toQString(row.text),
                                        frame);
         button->setAutoDefault(false);
         return button;
@@ -154,11 +153,9 @@ BuiltPages buildPages(QWidget* parent)
 {
     BuiltPages pages;
     for (const PageTable& page : pageTables()) {
-        auto* frame = new QGroupBox(QString::fromUtf8(page.frameCaption.data(),
-                                                      static_cast<int>(page.frameCaption.size())),
+        auto* frame = new QGroupBox(toQString(page.frameCaption),
                                     parent);
-        frame->setObjectName(QString::fromUtf8(page.frameName.data(),
-                                               static_cast<int>(page.frameName.size())));
+        frame->setObjectName(toQString(page.frameName));
         frame->setGeometry(twipsToPixels(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
         pages.frames.push_back(frame);
         pages.controls.emplace(std::string(page.frameName), frame);
@@ -167,8 +164,7 @@ BuiltPages buildPages(QWidget* parent)
         QString caption;
         for (const ControlRow& row : page.rows) {
             QWidget* widget = makeControl(row, frame);
-            widget->setObjectName(QString::fromUtf8(row.name.data(),
-                                                    static_cast<int>(row.name.size())));
+            widget->setObjectName(toQString(row.name));
             widget->setGeometry(twipsToPixels(row.left, row.top, row.width, row.height));
             if (auto* label = qobject_cast<QLabel*>(widget)) {
                 caption = label->text();

@@ -83,11 +83,9 @@ private slots:
                  QStringLiteral("This level was not made and is not supported by Corvalin "
                                 "Studios or Pemberine \nInteractive.\n"));
         QCOMPARE(f.widget<QPlainTextEdit>("txtLoaInstructions")->toPlainText(),
-                 QString::fromUtf8(kInstructionsDefault.data(),
-                                   static_cast<int>(kInstructionsDefault.size())));
+                 toQString(kInstructionsDefault));
         QCOMPARE(f.widget<QPlainTextEdit>("txtCopPart2")->toPlainText(),
-                 QString::fromUtf8(kCopyrightDefault.data(),
-                                   static_cast<int>(kCopyrightDefault.size())));
+                 toQString(kCopyrightDefault));
         auto* preview = f.widget<QTextEdit>("rtfOutputFile");
         QVERIFY(preview->isReadOnly());
         QVERIFY(preview->toPlainText().isEmpty());
@@ -243,8 +241,7 @@ private slots:
             auto* frame = f.widget<QGroupBox>(page.frameName);
             QVector<QRect> inputs;
             for (const ControlRow& row : page.rows) {
-                const QString name = QString::fromUtf8(row.name.data(),
-                                                       static_cast<int>(row.name.size()));
+                const QString name = toQString(row.name);
                 QVERIFY2(!seen.contains(name), qPrintable(name));
                 seen << name;
                 QWidget* widget = f.widget(row.name);
