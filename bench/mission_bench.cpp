@@ -60,8 +60,11 @@ void writeWrappedParagraph(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
-BENCHMARK(writeWrappedParagraph)->Arg(1 << 10)->Arg(64 << 10)->Arg(1 << 20)->Unit(
-    benchmark::kMicrosecond);
+BENCHMARK(writeWrappedParagraph)
+    ->Arg(1 << 10)
+    ->Arg(64 << 10)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

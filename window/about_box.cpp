@@ -30,7 +30,11 @@ const AboutLabel kLabels[] = {
     {"Label1",
      "For more on submitting a level, or to download levels other people have made, see "
      "example.com/gloamreach.",
-     {}, 1080, 1560, 3975, 735},
+     {},
+     1080,
+     1560,
+     3975,
+     735},
     {"lblDisclaimer",
      "A fan-made tool, not made or supported by the makers of the game. Use it at your own "
      "risk.",
@@ -39,12 +43,13 @@ const AboutLabel kLabels[] = {
     {"Label3", "author@example.com", QColor(0, 0, 192), 2040, 3600, 1935, 255},
 };
 
-void addRule(QWidget* parent, const char* name, const QColor& colour, int left, int top,
-             int width, int thickness)
+void addRule(QWidget* parent, const char* name, const QColor& colour, int left, int top, int width,
+             int thickness)
 {
     auto* line = new QFrame(parent);
     line->setObjectName(QString::fromLatin1(name));
-    line->setGeometry(QRect(twipsToPixels(left, top, width, 0).topLeft(), QSize(twipsToPixels(0, 0, width, 0).width(), thickness)));
+    line->setGeometry(QRect(twipsToPixels(left, top, width, 0).topLeft(),
+                            QSize(twipsToPixels(0, 0, width, 0).width(), thickness)));
     line->setAutoFillBackground(true);
     QPalette palette = line->palette();
     palette.setColor(QPalette::Window, colour);
@@ -102,9 +107,6 @@ frmAbout::frmAbout(const QIcon& icon)
         move(screen->availableGeometry().center() - rect().center());
 }
 
-void frmAbout::cmdOK_Click()
-{
-    close();
-}
+void frmAbout::cmdOK_Click() { close(); }
 
 }  // namespace quillwright::window

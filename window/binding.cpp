@@ -31,10 +31,7 @@ std::string fromWidgetText(QString text)
     return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
 }
 
-std::string nameOf(const QWidget* widget)
-{
-    return widget->objectName().toStdString();
-}
+std::string nameOf(const QWidget* widget) { return widget->objectName().toStdString(); }
 
 void showItems(QComboBox* box, const ControlState& state)
 {
@@ -65,16 +62,18 @@ void connectEdits(QWidget* widget, MissionForm& form,
     // textEdited and activated stand for the user's own actions only, so the form's writes
     // back into the widgets never come round again as edits.
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        QObject::connect(line, &QLineEdit::textEdited, line,
-                         [&form, name](const QString& text) { form.setText(name, text.toStdString()); });
+        QObject::connect(line, &QLineEdit::textEdited, line, [&form, name](const QString& text) {
+            form.setText(name, text.toStdString());
+        });
     } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
         // textChanged also fires for programmatic changes; showState blocks those.
         QObject::connect(box, &QPlainTextEdit::textChanged, box, [&form, name, box] {
             form.setText(name, fromWidgetText(plainText(box)));
         });
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, combo,
-                         [&form, name](const QString& text) { form.setText(name, text.toStdString()); });
+        QObject::connect(
+            combo->lineEdit(), &QLineEdit::textEdited, combo,
+            [&form, name](const QString& text) { form.setText(name, text.toStdString()); });
         QObject::connect(combo, &QComboBox::activated, combo, [&form, name, chosen](int index) {
             form.chooseItem(name, static_cast<std::int16_t>(index));
             chosen(name);

@@ -115,8 +115,7 @@ void Form1::buildClientArea()
     m_tabStrip->setObjectName(QStringLiteral("TabStrip1"));
     m_tabStrip->setGeometry(twipsToPixels(0, kTabStripTop, kTabStripWidth, kTabStripHeight));
     for (const PageTable& page : pageTables()) {
-        m_tabStrip->addTab(new QWidget(m_tabStrip),
-                           toQString(page.tabCaption));
+        m_tabStrip->addTab(new QWidget(m_tabStrip), toQString(page.tabCaption));
     }
     // currentChanged covers mouse and arrow keys; a click on the tab already selected only
     // shows as tabBarClicked.

@@ -82,13 +82,13 @@ void Form1::showPreview(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
-        m_preview->setPlainText(tr("(The file was written but could not be read back: %1)")
-                                    .arg(file.errorString()));
+        m_preview->setPlainText(
+            tr("(The file was written but could not be read back: %1)").arg(file.errorString()));
         return;
     }
     const QByteArray bytes = file.readAll();
-    QString text = QString::fromStdString(fromCp1252(std::string_view(bytes.constData(),
-                                                                      static_cast<std::size_t>(bytes.size()))));
+    QString text = QString::fromStdString(
+        fromCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_preview->setPlainText(text);
     m_preview->moveCursor(QTextCursor::Start);
@@ -104,10 +104,7 @@ void Form1::endProgram()
     close();
 }
 
-void Form1::cmdExit_Click()
-{
-    endProgram();
-}
+void Form1::cmdExit_Click() { endProgram(); }
 
 void Form1::mnuExit_Click()
 {
@@ -115,10 +112,7 @@ void Form1::mnuExit_Click()
     endProgram();
 }
 
-frmAbout* Form1::aboutBox() const
-{
-    return m_about;
-}
+frmAbout* Form1::aboutBox() const { return m_about; }
 
 void Form1::mnuAbout_Click()
 {

@@ -50,8 +50,8 @@ constexpr ControlRow kPlaying[] = {
     {Label, "Label20", "(Filename.mis)", 4560, 1680, 1455, 255},
     {Label, "Label21", "Difficulty Settings:", 840, 2280, 1335, 255},
     {DropDown, "cboPlaDifficulty", {}, 2400, 2280, 1095, 315},
-    {Label, "Label22", "Does your mission have different difficulty levels? (Yes/No)", 3840,
-     2280, 4335, 495},
+    {Label, "Label22", "Does your mission have different difficulty levels? (Yes/No)", 3840, 2280,
+     4335, 495},
     {Label, "Label23", "Difficulty Level Info:", 600, 2760, 1455, 255},
     {TextBox, "txtPlaDiffInfo", {}, 2400, 2760, 4455, 375},
     {Label, "Label24", "Equipment Store:", 840, 3360, 1455, 255},
@@ -66,8 +66,7 @@ constexpr ControlRow kPlaying[] = {
     {Label, "Label29", "Does your mission have an automap? (Yes/No)", 3840, 4320, 3615, 255},
     {Label, "Label30", "New Graphics:", 1080, 4800, 1215, 255},
     {DropDown, "cboPlaNewGraphics", {}, 2400, 4800, 1095, 315},
-    {Label, "Label31", "Does your mission include new graphics? (Yes/No)", 3840, 4800, 4095,
-     495},
+    {Label, "Label31", "Does your mission include new graphics? (Yes/No)", 3840, 4800, 4095, 495},
     {Label, "Label32", "New Sounds:", 1200, 5280, 1215, 255},
     {DropDown, "cboPlaNewSounds", {}, 2400, 5280, 1095, 315},
     {Label, "Label33", "Does your mission include new sounds? (Yes/No)", 3840, 5280, 4215, 375},
@@ -120,8 +119,8 @@ constexpr ControlRow kCreate[] = {
     {Button, "cmdCreateFile", "&Create File", 5880, 720, 1335, 615},
     {Button, "cmdExit", "E&xit", 7560, 720, 1335, 615},
     {Label, "Label51", "(Ex: C:\\Games\\Gloamreach\\MyLevel.Txt)", 1320, 1320, 3495, 375},
-    {CentredLabel, "Label52", "What the file looks like:  (click create file to view)", 2280,
-     1800, 4575, 255},
+    {CentredLabel, "Label52", "What the file looks like:  (click create file to view)", 2280, 1800,
+     4575, 255},
     {Preview, "rtfOutputFile", {}, 360, 2040, 8895, 4575},
     {Label, "Label53",
      "For more info, or on specific details on how to submit your level or download other "
@@ -140,9 +139,6 @@ constexpr std::array<PageTable, 5> kPages = {{
 
 }  // namespace
 
-std::span<const PageTable> pageTables()
-{
-    return kPages;
-}
+std::span<const PageTable> pageTables() { return kPages; }
 
 }  // namespace quillwright::window

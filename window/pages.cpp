@@ -6,11 +6,11 @@
 #include <QFrame>
 #include <QGroupBox>
 #include <QKeyEvent>
-#include <QSignalBlocker>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextEdit>
 
 namespace quillwright::window {
@@ -50,8 +50,7 @@ protected:
 
 QLabel* makeLabel(const ControlRow& row, QWidget* frame)
 {
-    auto* label = new QLabel(toQString(row.text),
-                             frame);
+    auto* label = new QLabel(toQString(row.text), frame);
     // Labels keep their box: text wraps at spaces and what falls below is clipped.
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
@@ -88,10 +87,8 @@ QWidget* makeControl(const ControlRow& row, QWidget* frame)
     switch (row.kind) {
     case Kind::Label:
     case Kind::CentredLabel:
-    case Kind::AddressLabel:
-        return makeLabel(row, frame);
-    case Kind::TextBox:
-        return new QLineEdit(frame);
+    case Kind::AddressLabel: return makeLabel(row, frame);
+    case Kind::TextBox: return new QLineEdit(frame);
     case Kind::MultiLineBox: {
         auto* box = new QPlainTextEdit(frame);
         box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -109,8 +106,7 @@ QWidget* makeControl(const ControlRow& row, QWidget* frame)
         return box;
     }
     case Kind::Button: {
-        auto* button = new QPushButton(toQString(row.text),
-                                       frame);
+        auto* button = new QPushButton(toQString(row.text), frame);
         button->setAutoDefault(false);
         return button;
     }
@@ -121,8 +117,7 @@ QWidget* makeControl(const ControlRow& row, QWidget* frame)
         line->setLineWidth(1);
         return line;
     }
-    case Kind::Preview:
-        return makePreview(frame);
+    case Kind::Preview: return makePreview(frame);
     }
     return nullptr;
 }
@@ -134,10 +129,8 @@ bool takesFocus(Kind kind)
     case Kind::MultiLineBox:
     case Kind::DropDown:
     case Kind::Button:
-    case Kind::Preview:
-        return true;
-    default:
-        return false;
+    case Kind::Preview: return true;
+    default: return false;
     }
 }
 
@@ -153,8 +146,7 @@ BuiltPages buildPages(QWidget* parent)
 {
     BuiltPages pages;
     for (const PageTable& page : pageTables()) {
-        auto* frame = new QGroupBox(toQString(page.frameCaption),
-                                    parent);
+        auto* frame = new QGroupBox(toQString(page.frameCaption), parent);
         frame->setObjectName(toQString(page.frameName));
         frame->setGeometry(twipsToPixels(kFrameLeft, kFrameTop, kFrameWidth, kFrameHeight));
         pages.frames.push_back(frame);

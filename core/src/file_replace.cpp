@@ -23,10 +23,7 @@ std::string describe(const fs::path& path, std::error_code ec)
     return "Could not write \"" + utf8(path) + "\": " + ec.message() + ".";
 }
 
-std::error_code lastError()
-{
-    return {errno ? errno : EIO, std::generic_category()};
-}
+std::error_code lastError() { return {errno ? errno : EIO, std::generic_category()}; }
 
 fs::path resolveLinks(fs::path path)
 {
@@ -63,8 +60,8 @@ std::FILE* createTemporary(const fs::path& target, fs::path& temporary, std::err
 
 bool writeAll(std::FILE* file, std::string_view bytes)
 {
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() &&
-                         std::fflush(file) == 0;
+    const bool written =
+        std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
     return std::fclose(file) == 0 && written;
 }
 

@@ -14,8 +14,7 @@ namespace {
 constexpr std::string_view kDescriptionLabel = "Description             : ";
 constexpr std::string_view kBriefingLabel = "Briefing                : ";
 constexpr std::string_view kContinuation = "                          ";
-constexpr std::string_view kClosingLine =
-    "      (This text file was created with the Quillwright)";
+constexpr std::string_view kClosingLine = "      (This text file was created with the Quillwright)";
 
 void fill(MissionForm& form, std::initializer_list<std::string_view> controls)
 {
@@ -62,10 +61,7 @@ void MissionText::wrappedParagraph(const MissionForm& form, std::string_view con
     WriteWrappedParagraph(value(form, control), test, prefix, m_bytes, m_scratch);
 }
 
-void PlaceDivide(MissionText& out)
-{
-    out.line(std::string(83, '='));
-}
+void PlaceDivide(MissionText& out) { out.line(std::string(83, '=')); }
 
 void PrintGeneralInfo(MissionForm& form, MissionText& out)
 {
@@ -145,8 +141,7 @@ void PrintCopyrightInfo(MissionForm& form, MissionText& out)
     out.line(kClosingLine);
 }
 
-WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path,
-                              const ScratchFile& scratch)
+WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const ScratchFile& scratch)
 {
     MissionText text(scratch);
     WriteOutcome outcome;

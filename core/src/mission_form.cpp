@@ -69,8 +69,7 @@ MissionForm::MissionForm()
                   kDisabled, kMultiLine),
           textBox("txtCreOutputFile", "C:\\Mission-Info.txt"),
       }
-{
-}
+{}
 
 const ControlState& MissionForm::control(std::string_view name) const
 {

@@ -66,8 +66,7 @@ class LineGatherer {
 public:
     LineGatherer(FlushTest test, std::string_view prefix, std::string& out)
         : m_test(test), m_prefix(prefix), m_out(out)
-    {
-    }
+    {}
 
     std::string& part() { return m_part; }
 

@@ -18,8 +18,8 @@ TEST(Cp1252, encodesEachCharacterAsOneByte)
     const EncodeCase cases[] = {
         {"ascii", "Plain text", "Plain text", 0},
         {"latin-1 range", "\u00A9 \u00E9\u00FF", "\xA9 \xE9\xFF", 0},
-        {"0x80 to 0x9F", "\u20AC\u201C\u201D\u2013\u2014\u2122\u0178", "\x80\x93\x94\x96\x97\x99\x9F",
-         0},
+        {"0x80 to 0x9F", "\u20AC\u201C\u201D\u2013\u2014\u2122\u0178",
+         "\x80\x93\x94\x96\x97\x99\x9F", 0},
         {"outside the code page", "a\u6797b\U0001F600", "a?b?", 2},
         {"malformed utf-8", "a\xC3(\xFF", "a?(?", 2},
         {"truncated sequence", "ok\xE2\x82", "ok??", 2},

@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kGolden = test::readBytes(fs::path(QUILLWRIGHT_TEST_DATA) /
-                                            "startup_jun_12_1999.txt");
+const std::string kGolden =
+    test::readBytes(fs::path(QUILLWRIGHT_TEST_DATA) / "startup_jun_12_1999.txt");
 
 // The form as start-up leaves it, on a day whose date text is "Jun 12, 1999".
 void startUp(MissionForm& form)
@@ -79,9 +79,8 @@ TEST_F(MissionFileTest, startUpStateGivesTheGoldenFile)
     EXPECT_EQ(test::readBytes(m_out), kGolden);
     EXPECT_EQ(folderEntries(m_folder.path()), std::vector<std::string>{"Mission-Info.txt"});
 
-    for (const char* name : {"txtGenAuthor", "txtGenContact", "txtGenHomepage",
-                             "txtGenDescription", "txtPlaLevelName", "txtPlaFileName",
-                             "txtLoaBase", "txtLoaBuildTime"})
+    for (const char* name : {"txtGenAuthor", "txtGenContact", "txtGenHomepage", "txtGenDescription",
+                             "txtPlaLevelName", "txtPlaFileName", "txtLoaBase", "txtLoaBuildTime"})
         EXPECT_EQ(m_form.text(name), "Not Entered") << name;
     EXPECT_EQ(m_form.text("txtPlaLength"), "n/a");
     EXPECT_EQ(m_form.text("txtPlaFileSize"), "n/a");
@@ -120,8 +119,7 @@ TEST_F(MissionFileTest, writesWhatTheUserEntered)
     EXPECT_TRUE(hasLine(file, "     Size               : 12 KB"));
     EXPECT_TRUE(hasLine(file, "Difficulty Level Info   : (Names of Difficulty Levels, if "
                               "applicable)"));
-    EXPECT_NE(file.find("\r\n\r\nUnzip into the missions folder.\r\n\r\n===="),
-              std::string::npos);
+    EXPECT_NE(file.find("\r\n\r\nUnzip into the missions folder.\r\n\r\n===="), std::string::npos);
     EXPECT_EQ(m_form.text("txtPlaLength"), "");
 }
 
@@ -246,9 +244,8 @@ TEST_F(MissionFileFailure, writeThatFailsPartWay)
         limit.rlim_cur = 1000;
         ::setrlimit(RLIMIT_FSIZE, &limit);
         const WriteOutcome outcome = write(m_out);
-        std::_Exit(!outcome.ok() && outcome.error.find("File too large") != std::string::npos
-                       ? 0
-                       : 1);
+        std::_Exit(!outcome.ok() && outcome.error.find("File too large") != std::string::npos ? 0
+                                                                                              : 1);
     };
     EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
     expectEarlierFileIntact();

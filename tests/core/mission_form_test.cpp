@@ -16,12 +16,13 @@ TEST(MissionForm, holdsTheControlsInPageOrderWithTheirStartValues)
     for (const ControlState& s : form.controls())
         names.push_back(s.name);
     const std::vector<std::string> expected = {
-        "txtGenDate", "txtGenAuthor", "txtGenContact", "txtGenHomepage", "txtGenReleaseDate",
-        "txtGenDescription", "cboGenBriefing", "txtPlaGame", "txtPlaLevelName",
-        "txtPlaFileName", "cboPlaDifficulty", "txtPlaDiffInfo", "cboPlaEquipStore", "cboPlaMap",
-        "cboPlaAutomap", "cboPlaNewGraphics", "cboPlaNewSounds", "cboPlaMultLanguage",
-        "cboPlaBriefing", "txtPlaFileSize", "txtPlaLength", "txtLoaBase", "txtLoaBuildTime",
-        "txtLoaInstructions", "txtCopPart1", "txtCopPart2", "txtCopPart3", "txtCreOutputFile"};
+        "txtGenDate",        "txtGenAuthor",       "txtGenContact",    "txtGenHomepage",
+        "txtGenReleaseDate", "txtGenDescription",  "cboGenBriefing",   "txtPlaGame",
+        "txtPlaLevelName",   "txtPlaFileName",     "cboPlaDifficulty", "txtPlaDiffInfo",
+        "cboPlaEquipStore",  "cboPlaMap",          "cboPlaAutomap",    "cboPlaNewGraphics",
+        "cboPlaNewSounds",   "cboPlaMultLanguage", "cboPlaBriefing",   "txtPlaFileSize",
+        "txtPlaLength",      "txtLoaBase",         "txtLoaBuildTime",  "txtLoaInstructions",
+        "txtCopPart1",       "txtCopPart2",        "txtCopPart3",      "txtCreOutputFile"};
     EXPECT_EQ(names, expected);
 
     for (const ControlState& s : form.controls()) {
@@ -31,8 +32,8 @@ TEST(MissionForm, holdsTheControlsInPageOrderWithTheirStartValues)
             EXPECT_TRUE(s.items.empty()) << s.name;
         }
     }
-    for (const char* name : {"txtGenDate", "txtGenReleaseDate", "txtLoaInstructions",
-                             "txtCopPart2"})
+    for (const char* name :
+         {"txtGenDate", "txtGenReleaseDate", "txtLoaInstructions", "txtCopPart2"})
         EXPECT_EQ(form.text(name), "") << name << " is filled in at start-up";
     for (const char* name :
          {"txtPlaGame", "txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength", "txtCopPart3"})

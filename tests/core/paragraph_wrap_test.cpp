@@ -17,10 +17,7 @@ namespace {
 
 const std::string kIndent(26, ' ');
 
-std::string word(std::size_t letters, char letter = 'w')
-{
-    return std::string(letters, letter);
-}
+std::string word(std::size_t letters, char letter = 'w') { return std::string(letters, letter); }
 
 struct WrapCase {
     std::string name;
@@ -30,10 +27,7 @@ struct WrapCase {
     std::vector<std::string> lines;
 };
 
-void PrintTo(const WrapCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
+void PrintTo(const WrapCase& c, std::ostream* os) { *os << c.name; }
 
 std::string joinLines(const std::vector<std::string>& lines)
 {
@@ -58,11 +52,17 @@ TEST_P(WrapTable, writesExpectedLines)
 }
 
 const std::vector<WrapCase> kWrapCases = {
-    {"instructions default", std::string(kInstructionsDefault), FlushTest::AtLeast74, "",
+    {"instructions default",
+     std::string(kInstructionsDefault),
+     FlushTest::AtLeast74,
+     "",
      {"(Instructions in how to run this mission. Files should be set up in the zip ",
       "to make this as simple as possible. You should not have to tell the user where ",
       "to place each file. Specify if Quorix is needed to run the mission.)"}},
-    {"copyright default", std::string(kCopyrightDefault), FlushTest::AtLeast74, "",
+    {"copyright default",
+     std::string(kCopyrightDefault),
+     FlushTest::AtLeast74,
+     "",
      {"(example copyright info:) Distribution of this level is allowed as long as ",
       "it is free and the package is kept intact. You may not include this level ",
       "to any map pack without my permission. No one may edit and re-distribute this ",
@@ -70,33 +70,63 @@ const std::vector<WrapCase> kWrapCases = {
       "just make it clear)"}},
     {"empty text gives one empty line", "", FlushTest::AtLeast74, "", {""}},
     {"short text stays whole", "Not Entered", FlushTest::LongerThan50, kIndent, {"Not Entered"}},
-    {"leading space of a short first line goes", " Not Entered", FlushTest::LongerThan50,
-     kIndent, {"Not Entered"}},
+    {"leading space of a short first line goes",
+     " Not Entered",
+     FlushTest::LongerThan50,
+     kIndent,
+     {"Not Entered"}},
     {"run of spaces stays inside the line", "a   b  c", FlushTest::AtLeast74, "", {"a   b  c"}},
-    {"only spaces lose six per closed line", std::string(80, ' '), FlushTest::AtLeast74, "",
+    {"only spaces lose six per closed line",
+     std::string(80, ' '),
+     FlushTest::AtLeast74,
+     "",
      {std::string(68, ' '), std::string(6, ' ')}},
-    {"typed line break joins two words", "one\r\ntwo three", FlushTest::AtLeast74, "",
+    {"typed line break joins two words",
+     "one\r\ntwo three",
+     FlushTest::AtLeast74,
+     "",
      {"onetwo three"}},
-    {"line break at the very end is not written", "end\r\n", FlushTest::AtLeast74, "",
-     {"end"}},
-    {"lone line feed is an ordinary character", "a\nb c", FlushTest::AtLeast74, "",
-     {"a\nb c"}},
-    {"instructions line of exactly 74 closes", word(73) + " next", FlushTest::AtLeast74, "",
+    {"line break at the very end is not written", "end\r\n", FlushTest::AtLeast74, "", {"end"}},
+    {"lone line feed is an ordinary character", "a\nb c", FlushTest::AtLeast74, "", {"a\nb c"}},
+    {"instructions line of exactly 74 closes",
+     word(73) + " next",
+     FlushTest::AtLeast74,
+     "",
      {word(73) + " ", "next"}},
-    {"instructions line of 73 stays open", word(72) + " next", FlushTest::AtLeast74, "",
+    {"instructions line of 73 stays open",
+     word(72) + " next",
+     FlushTest::AtLeast74,
+     "",
      {word(72) + " next"}},
-    {"description line of exactly 50 stays open", word(49) + " next",
-     FlushTest::LongerThan50, kIndent, {word(49) + " next"}},
-    {"description line of 51 closes", word(50) + " next", FlushTest::LongerThan50, kIndent,
+    {"description line of exactly 50 stays open",
+     word(49) + " next",
+     FlushTest::LongerThan50,
+     kIndent,
+     {word(49) + " next"}},
+    {"description line of 51 closes",
+     word(50) + " next",
+     FlushTest::LongerThan50,
+     kIndent,
      {word(50) + " ", kIndent + "next"}},
-    {"45 and 8 letter description stands whole", word(45, 'a') + " " + word(8, 'b'),
-     FlushTest::LongerThan50, kIndent, {word(45, 'a') + " " + word(8, 'b')}},
+    {"45 and 8 letter description stands whole",
+     word(45, 'a') + " " + word(8, 'b'),
+     FlushTest::LongerThan50,
+     kIndent,
+     {word(45, 'a') + " " + word(8, 'b')}},
     {"closed line loses at most six leading spaces",
-     word(73) + " " + std::string(8, ' ') + word(70) + " tail", FlushTest::AtLeast74, "",
+     word(73) + " " + std::string(8, ' ') + word(70) + " tail",
+     FlushTest::AtLeast74,
+     "",
      {word(73) + " ", "  " + word(70) + " ", "tail"}},
-    {"later partial line keeps its leading spaces", word(73) + "    end",
-     FlushTest::LongerThan50, kIndent, {word(73) + " ", kIndent + "   end"}},
-    {"line closed at the last piece adds nothing after it", word(80), FlushTest::AtLeast74, "",
+    {"later partial line keeps its leading spaces",
+     word(73) + "    end",
+     FlushTest::LongerThan50,
+     kIndent,
+     {word(73) + " ", kIndent + "   end"}},
+    {"line closed at the last piece adds nothing after it",
+     word(80),
+     FlushTest::AtLeast74,
+     "",
      {word(80)}},
 };
 

@@ -121,7 +121,8 @@ private slots:
         const QString today = Form1::todayText();
         const QByteArray divider(83, '=');
         const QByteArray expected =
-            divider + "\r\n " + today.toLatin1() + "\r\n" + divider + "\r\n\r\n"
+            divider + "\r\n " + today.toLatin1() + "\r\n" + divider +
+            "\r\n\r\n"
             "Author                  : Ada Rook\r\n"
             "Contact Info            : ada@example.com\r\n"
             "Homepage                : Not Entered\r\n"
@@ -131,7 +132,9 @@ private slots:
             "                          out, and a bell that wakes the garrison.\r\n"
             "\r\n"
             "Briefing                : Yes\r\n"
-            "\r\n" + divider + "\r\n"
+            "\r\n" +
+            divider +
+            "\r\n"
             "\r\n* Playing Information *\r\n\r\n"
             "Game                    : Gloamreach: The Sablemark\r\n"
             "Mission Title           : The Bell at Dawn\r\n"
@@ -152,10 +155,14 @@ private slots:
             "\r\n* Construction *\r\n\r\n"
             "Base                    : Old Keep\r\n"
             "Build Time              : Not Entered\r\n"
-            "\r\n" + divider + "\r\n"
+            "\r\n" +
+            divider +
+            "\r\n"
             "\r\n* Loading Information *\r\n\r\n"
             "Unzip into missions.\r\n"
-            "\r\n" + divider + "\r\n"
+            "\r\n" +
+            divider +
+            "\r\n"
             "\r\n* Copyright Information *\r\n\r\n"
             "This level is by Ada Rook 2026\r\n"
             "\r\n"
@@ -171,8 +178,8 @@ private slots:
         QCOMPARE(f.widget<QLineEdit>("txtGenHomepage")->text(), QStringLiteral("Not Entered"));
         QCOMPARE(f.widget<QLineEdit>("txtLoaBuildTime")->text(), QStringLiteral("Not Entered"));
         auto* preview = f.widget<QTextEdit>("rtfOutputFile");
-        QCOMPARE(preview->toPlainText(),
-                 QString::fromLatin1(expected).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        QCOMPARE(preview->toPlainText(), QString::fromLatin1(expected).replace(
+                                             QStringLiteral("\r\n"), QStringLiteral("\n")));
     }
 
     void startUpStateGivesTheReferenceFileTwice()
@@ -186,8 +193,9 @@ private slots:
         QCOMPARE(readFile(out), goldenForToday());
         QCOMPARE(f.widget<QLineEdit>("txtPlaLength")->text(), QStringLiteral("n/a"));
         QCOMPARE(f.widget<QLineEdit>("txtPlaFileSize")->text(), QStringLiteral("n/a"));
-        QVERIFY(f.widget<QTextEdit>("rtfOutputFile")->toPlainText().contains(
-            QStringLiteral("This level is \u00A9 by (your name & date) ")));
+        QVERIFY(f.widget<QTextEdit>("rtfOutputFile")
+                    ->toPlainText()
+                    .contains(QStringLiteral("This level is \u00A9 by (your name & date) ")));
     }
 
     void emptyPathAsksForOneAndWritesNothing()
@@ -200,7 +208,8 @@ private slots:
         const CaughtMessage message = answerMessages([&] { clickCreate(f); });
         QCOMPARE(message.count, 1);
         QCOMPARE(message.title, QStringLiteral("Quillwright"));
-        QCOMPARE(message.text, QStringLiteral("You must pick a path and name for your file first!"));
+        QCOMPARE(message.text,
+                 QStringLiteral("You must pick a path and name for your file first!"));
         QCOMPARE(message.icon, QMessageBox::NoIcon);
         QCOMPARE(message.buttons, 1);
         QCOMPARE(readFile(earlier), QByteArray("earlier\r\n"));

@@ -86,9 +86,6 @@ inline void typeText(QWidget* widget, const QString& text)
     }
 }
 
-inline void initApplicationLook()
-{
-    applyDesignLook(*qApp);
-}
+inline void initApplicationLook() { applyDesignLook(*qApp); }
 
 }  // namespace quillwright::window::test

@@ -149,7 +149,8 @@ private slots:
         QCOMPARE(form.listIndex("cboPlaMap"), -1);
 
         form.setText("txtPlaLevelName", "The Bell at Dawn");
-        QCOMPARE(f.widget<QLineEdit>("txtPlaLevelName")->text(), QStringLiteral("The Bell at Dawn"));
+        QCOMPARE(f.widget<QLineEdit>("txtPlaLevelName")->text(),
+                 QStringLiteral("The Bell at Dawn"));
         form.setText("txtCopPart2", "a\r\nb");
         QCOMPARE(f.widget<QPlainTextEdit>("txtCopPart2")->toPlainText(), QStringLiteral("a\nb"));
         form.setEnabled("txtPlaLength", true);
@@ -163,20 +164,23 @@ private slots:
     {
         QTest::addColumn<int>("page");
         QTest::addColumn<QStringList>("order");
-        QTest::newRow("General") << 0
-            << QStringList{"txtGenDate", "txtGenAuthor", "txtGenContact", "txtGenHomepage",
-                           "txtGenReleaseDate", "txtGenDescription", "cboGenBriefing",
-                           "TabStrip1"};
-        QTest::newRow("Playing") << 1
-            << QStringList{"TabStrip1", "txtPlaLevelName", "txtPlaFileName", "cboPlaDifficulty",
-                           "cboPlaEquipStore", "cboPlaMap", "cboPlaAutomap", "cboPlaNewGraphics",
-                           "cboPlaNewSounds", "cboPlaMultLanguage", "cboPlaBriefing"};
+        QTest::newRow("General") << 0 << QStringList{"txtGenDate",        "txtGenAuthor",
+                                                     "txtGenContact",     "txtGenHomepage",
+                                                     "txtGenReleaseDate", "txtGenDescription",
+                                                     "cboGenBriefing",    "TabStrip1"};
+        QTest::newRow("Playing") << 1 << QStringList{"TabStrip1",        "txtPlaLevelName",
+                                                     "txtPlaFileName",   "cboPlaDifficulty",
+                                                     "cboPlaEquipStore", "cboPlaMap",
+                                                     "cboPlaAutomap",    "cboPlaNewGraphics",
+                                                     "cboPlaNewSounds",  "cboPlaMultLanguage",
+                                                     "cboPlaBriefing"};
         QTest::newRow("Loading") << 2
-            << QStringList{"TabStrip1", "txtLoaBase", "txtLoaBuildTime", "txtLoaInstructions"};
+                                 << QStringList{"TabStrip1", "txtLoaBase", "txtLoaBuildTime",
+                                                "txtLoaInstructions"};
         QTest::newRow("Copyright") << 3 << QStringList{"TabStrip1", "txtCopPart1", "txtCopPart2"};
         QTest::newRow("Create") << 4
-            << QStringList{"TabStrip1", "txtCreOutputFile", "cmdCreateFile", "cmdExit",
-                           "rtfOutputFile"};
+                                << QStringList{"TabStrip1", "txtCreOutputFile", "cmdCreateFile",
+                                               "cmdExit", "rtfOutputFile"};
     }
 
     void tabKeyWalksEachPageInOrderAndWraps()
@@ -228,7 +232,8 @@ private slots:
         WindowFixture f;
         for (const ControlState& state : f.window->form().controls())
             QVERIFY2(!f.widget(state.name)->accessibleName().isEmpty(), state.name.c_str());
-        QCOMPARE(f.widget("txtGenReleaseDate")->accessibleName(), QStringLiteral("Date of Release"));
+        QCOMPARE(f.widget("txtGenReleaseDate")->accessibleName(),
+                 QStringLiteral("Date of Release"));
         QCOMPARE(f.widget("txtLoaInstructions")->accessibleName(),
                  QStringLiteral("Instructions on how to run this mission"));
     }
@@ -277,8 +282,11 @@ private slots:
                 label->text());
             if (needed.height() > label->height() || needed.width() > label->width())
                 cut << QStringLiteral("%1 needs %2x%3 in %4x%5")
-                           .arg(label->text()).arg(needed.width()).arg(needed.height())
-                           .arg(label->width()).arg(label->height());
+                           .arg(label->text())
+                           .arg(needed.width())
+                           .arg(needed.height())
+                           .arg(label->width())
+                           .arg(label->height());
         }
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }

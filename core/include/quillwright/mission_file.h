@@ -52,7 +52,6 @@ struct WriteOutcome {
 // Writes the mission information file from the form to `path` (UTF-8), writing the
 // placeholders back into the form. The file at `path` is replaced only by a complete new
 // one: on failure whatever was there before is left as it was.
-WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path,
-                              const ScratchFile& scratch);
+WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const ScratchFile& scratch);
 
 }  // namespace quillwright
