@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <unistd.h>
+#endif
 
 #include "temp_folder.h"
 
@@ -153,6 +155,9 @@ TEST_F(MissionFileTest, charactersOutsideTheCodePageBecomeQuestionMarksAndAreRep
 
 TEST_F(MissionFileTest, writesThroughASymlinkAndKeepsPermissions)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs symbolic links and POSIX permissions";
+#else
     const fs::path real = m_folder / "real.txt";
     test::writeBytes(real, "old");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
@@ -164,6 +169,7 @@ TEST_F(MissionFileTest, writesThroughASymlinkAndKeepsPermissions)
     EXPECT_EQ(test::readBytes(real), kGolden);
     EXPECT_EQ(fs::status(real).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
 }
 
 // Each failure must name the path and the reason, and leave the earlier file as it was.
@@ -210,9 +216,10 @@ TEST_F(MissionFileFailure, unwritableScratchFolder)
 {
     test::writeBytes(m_scratchFolder / "file", "");
     m_scratch = ScratchFile(m_scratchFolder / "file" / "ya.qvx");
-    expectFailure(write(m_out), m_scratch.path().string(), "Not a directory");
+    expectFailure(write(m_out), m_scratch.path().string(), test::kFileAsFolderReason);
 }
 
+#ifndef _WIN32
 // Runs `body` in a child process as an ordinary user (root ignores folder permissions) and
 // exits with 0 when the write failed as `reason` says.
 void runAsOrdinaryUser(const std::function<WriteOutcome()>& body, const std::string& reason)
@@ -222,9 +229,13 @@ void runAsOrdinaryUser(const std::function<WriteOutcome()>& body, const std::str
     const WriteOutcome outcome = body();
     std::_Exit(!outcome.ok() && outcome.error.find(reason) != std::string::npos ? 0 : 1);
 }
+#endif
 
 TEST_F(MissionFileFailure, readOnlyFolder)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX user ids";
+#else
     fs::permissions(m_scratchFolder.path(), fs::perms::all, fs::perm_options::replace);
     fs::permissions(m_folder.path(),
                     fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -233,10 +244,14 @@ TEST_F(MissionFileFailure, readOnlyFolder)
     EXPECT_EXIT(runAsOrdinaryUser([&] { return write(m_out); }, "Permission denied"),
                 ::testing::ExitedWithCode(0), "");
     expectEarlierFileIntact();
+#endif
 }
 
 TEST_F(MissionFileFailure, writeThatFailsPartWay)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX file-size limits";
+#else
     const auto body = [&] {
         std::signal(SIGXFSZ, SIG_IGN);
         rlimit limit{};
@@ -249,6 +264,7 @@ TEST_F(MissionFileFailure, writeThatFailsPartWay)
     };
     EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
     expectEarlierFileIntact();
+#endif
 }
 
 }  // namespace

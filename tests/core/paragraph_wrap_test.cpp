@@ -182,13 +182,17 @@ TEST(WrapScratchFile, unwritableScratchThrowsNamingTheFile)
     } catch (const std::system_error& e) {
         EXPECT_NE(std::string(e.what()).find(scratch.path().string()), std::string::npos)
             << e.what();
-        EXPECT_NE(std::string(e.what()).find("Not a directory"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(test::kFileAsFolderReason), std::string::npos)
+            << e.what();
     }
     EXPECT_TRUE(out.empty());
 }
 
 TEST(WrapScratchFile, userFolderIsPrivateAndKeepsTheName)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "the XDG folders and POSIX permissions are not used on Windows";
+#else
     test::TempFolder folder;
     const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
     const std::string saved = oldRuntime ? oldRuntime : "";
@@ -202,6 +206,7 @@ TEST(WrapScratchFile, userFolderIsPrivateAndKeepsTheName)
     EXPECT_EQ(scratch.path(), folder / "quillwright" / "ya.qvx");
     const auto perms = std::filesystem::status(folder / "quillwright").permissions();
     EXPECT_EQ(perms & std::filesystem::perms::all, std::filesystem::perms::owner_all);
+#endif
 }
 
 }  // namespace
