@@ -35,7 +35,6 @@ trap cleanup EXIT
 
 # Test discovery runs the test program, so the build needs the prefix too.
 cmake --build "$QW_WINDOWS_BUILD" -j "$(nproc)"
-ctest --test-dir "$QW_WINDOWS_BUILD" --output-on-failure -j "$(nproc)"
 
 # wrapfile.exe must wrap the instructions default as the golden file shows it wrapped.
 work="$WINEPREFIX/wrapfile"
@@ -49,3 +48,5 @@ if ! cmp "$work/expected.txt" "$work/out.txt"; then
   exit 1
 fi
 echo "wrapfile.exe under wine: $(wc -l <"$work/out.txt") lines, as in the golden file"
+
+ctest --test-dir "$QW_WINDOWS_BUILD" --output-on-failure -j "$(nproc)"
