@@ -54,6 +54,7 @@ void ScratchFile::Session::write(std::string_view bytes)
 {
     if (const int error = writeAll(m_fd, bytes))
         fail(m_scratch.path(), error, "write");
+    m_written += bytes.size();
 }
 
 #ifndef _WIN32
@@ -146,15 +147,17 @@ ScratchFile::Session ScratchFile::open() const
     while (::flock(file.get(), LOCK_EX) != 0)
         if (errno != EINTR)
             fail(m_path, errno, "lock");
-    if (::ftruncate(file.get(), 0) != 0)
-        fail(m_path, errno, "write");
     return Session(*this, file.release());
 }
 
 ScratchFile::Session::~Session() { ::close(m_fd); }
 
+// Cutting the old tail after writing, rather than emptying the file first, spares the
+// flush that some file systems start when a file is emptied and written again.
 void ScratchFile::Session::rewind()
 {
+    if (::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
+        fail(m_scratch.path(), errno, "write");
     if (::lseek(m_fd, 0, SEEK_SET) != 0)
         fail(m_scratch.path(), errno, "read");
 }
@@ -196,8 +199,6 @@ ScratchFile::Session ScratchFile::open() const
     OVERLAPPED whole{};
     if (!::LockFileEx(handleOf(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
         fail(m_path, EACCES, "lock");
-    if (const errno_t error = ::_chsize_s(fd, 0))
-        fail(m_path, error, "write");
     return Session(*this, file.release());
 }
 
@@ -210,6 +211,8 @@ ScratchFile::Session::~Session()
 
 void ScratchFile::Session::rewind()
 {
+    if (const errno_t error = ::_chsize_s(m_fd, static_cast<long long>(m_written)))
+        fail(m_scratch.path(), error, "write");
     if (::_lseeki64(m_fd, 0, SEEK_SET) != 0)
         fail(m_scratch.path(), errno, "read");
 }

@@ -27,7 +27,7 @@ public:
     // True when there was a file to delete.
     bool remove() const;
 
-    // The file held for one paragraph: emptied, private (0600, never reached through a link)
+    // The file held for one paragraph: private (0600, never reached through a link)
     // and locked, so that a second copy of the program waits until this one has read its
     // pieces back. Every failure throws std::system_error naming the file.
     class Session {
@@ -36,6 +36,7 @@ public:
         Session& operator=(const Session&) = delete;
         ~Session();
 
+        // Appends to what this session wrote; what the file held before is cut off by rewind().
         void write(std::string_view bytes);
         void rewind();
         // Returns 0 at the end of the file.
@@ -47,6 +48,7 @@ public:
 
         const ScratchFile& m_scratch;
         int m_fd;
+        std::size_t m_written = 0;
     };
     Session open() const;
 
