@@ -229,6 +229,7 @@ enum class Fate {
     Kept,        // the same file as before, its bytes unchanged
     Replaced,    // holds the new text
     Incomplete,  // holds the new text up to the size limit
+    Absent,      // there was no file and there is none
 };
 
 struct SaveCase {
@@ -313,9 +314,9 @@ TEST_P(SavingCases, endAsStated)
     struct stat before {};
     const bool existed = ::lstat(scene.watched.c_str(), &before) == 0;
     std::vector<std::string> expectedTree = tree(scene.top);
-    if (!existed) {
+    if (!existed && c.fate != Fate::Absent) {
         // A new file is the one entry allowed to appear.
-        expectedTree.push_back(scene.path.lexically_relative(scene.top).string() + " " +
+        expectedTree.push_back(scene.watched.lexically_relative(scene.top).string() + " " +
                                std::to_string(int(fs::file_type::regular)));
         std::sort(expectedTree.begin(), expectedTree.end());
     }
@@ -330,6 +331,9 @@ TEST_P(SavingCases, endAsStated)
     EXPECT_EQ(child.output, c.reason.empty() ? std::string()
                                              : "Could not write \"" + scene.path.string() +
                                                    "\": " + c.reason + ".");
+    EXPECT_EQ(tree(scene.top), expectedTree);
+    if (c.fate == Fate::Absent)
+        return;
 
     struct stat after {};
     ASSERT_EQ(::lstat(scene.watched.c_str(), &after), 0);
@@ -350,7 +354,6 @@ TEST_P(SavingCases, endAsStated)
         const std::size_t limit = c.fate == Fate::Incomplete ? c.sizeLimit : kGolden.size();
         EXPECT_EQ(test::readBytes(scene.watched), kGolden.substr(0, limit));
     }
-    EXPECT_EQ(tree(scene.top), expectedTree);
 }
 
 const std::vector<SaveCase> kSaveCases = {
@@ -438,6 +441,13 @@ const std::vector<SaveCase> kSaveCases = {
          s.path = link("real.txt", mine / kName, kUser);
      },
      "", Fate::Replaced, kUser, 0640},
+    {"own link to a missing file creates that file",
+     [](Scene& s) {
+         const fs::path mine = folder(s, "own", kUser, 0755);
+         s.watched = mine / "real.txt";
+         s.path = link("real.txt", mine / kName, kUser);
+     },
+     "", Fate::Replaced, kUser, 0644},
     {"new file in a sticky folder",
      [](Scene& s) { s.path = s.watched = folder(s, "sticky", 0, 01777) / kName; }, "",
      Fate::Replaced, kUser, 0644},
@@ -446,6 +456,9 @@ const std::vector<SaveCase> kSaveCases = {
          s.path = s.watched = file(folder(s, "own", kUser, 0755) / kName, kUser, 0644);
      },
      "File too large", Fate::Kept, kUser, 0644, 1000},
+    {"size limit reached while writing a new file leaves none",
+     [](Scene& s) { s.path = s.watched = folder(s, "own", kUser, 0755) / kName; }, "File too large",
+     Fate::Absent, kUser, 0, 1000},
     {"size limit reached while writing in place says so",
      [](Scene& s) {
          s.path = s.watched = file(folder(s, "read-only", 0, 0755) / kName, kUser, 0644);

@@ -226,82 +226,61 @@ mode_t modeOf(const fs::path& path)
     return ::lstat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
 
+constexpr const char* kRuntime = "@runtime";  // stands for the test's runtime folder
+constexpr const char* kAccount = "@account";  // stands for the account's home folder
+
 struct FolderCase {
     std::string name;
-    // Prepares `runtime` and returns the environment: XDG_RUNTIME_DIR, XDG_CACHE_HOME, HOME.
-    std::function<std::array<const char*, 3>(const fs::path& runtime)> environment;
-    // Where ya.qvx is expected, from the runtime folder and the cache home.
-    std::function<fs::path(const fs::path& runtime, const fs::path& cache)> expected;
+    mode_t runtimeMode;
+    uid_t runtimeOwner;  // 0: the user running the test
+    // XDG_RUNTIME_DIR, XDG_CACHE_HOME, HOME; nullptr unsets.
+    std::array<const char*, 3> environment;
+    std::string expected;
 };
 
 void PrintTo(const FolderCase& c, std::ostream* os) { *os << c.name; }
 
-fs::path accountHome() { return ::getpwuid(::geteuid())->pw_dir; }
-
-class ScratchFolderChoice : public ::testing::TestWithParam<FolderCase> {
-protected:
-    test::TempFolder m_top;
-    fs::path m_runtime = m_top / "runtime";
-    fs::path m_cache = m_top / "cache";
-    std::string m_runtimeText = m_runtime.string();
-    std::string m_cacheText = m_cache.string();
+const std::vector<FolderCase> kFolderCases = {
+    {"runtime folder of the user's own", 0700, 0, {kRuntime, "/c", "/h"}, "@runtime/ya.qvx"},
+    {"runtime folder others may read", 0755, 0, {kRuntime, "/c", "/h"}, "/c/quillwright/ya.qvx"},
+    {"runtime folder of another user",
+     0700,
+     kOtherUser,
+     {kRuntime, "/c", "/h"},
+     "/c/quillwright/ya.qvx"},
+    {"relative runtime folder", 0700, 0, {"run", nullptr, "/h"}, "/h/.cache/quillwright/ya.qvx"},
+    {"relative cache home", 0700, 0, {nullptr, "cache", "/h"}, "/h/.cache/quillwright/ya.qvx"},
+    {"HOME unset", 0700, 0, {nullptr, nullptr, nullptr}, "@account/.cache/quillwright/ya.qvx"},
+    {"HOME empty", 0700, 0, {nullptr, nullptr, ""}, "@account/.cache/quillwright/ya.qvx"},
+    {"HOME relative", 0700, 0, {nullptr, nullptr, "."}, "@account/.cache/quillwright/ya.qvx"},
 };
+
+class ScratchFolderChoice : public ::testing::TestWithParam<FolderCase> {};
 
 TEST_P(ScratchFolderChoice, picksAFolderOfTheUsersOwn)
 {
-    fs::create_directory(m_runtime);
-    fs::permissions(m_runtime, fs::perms::owner_all, fs::perm_options::replace);
-    const auto [runtime, cache, home] = GetParam().environment(m_runtime);
-    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", runtime);
-    const ScopedEnv cacheEnv("XDG_CACHE_HOME", cache);
-    const ScopedEnv homeEnv("HOME", home);
-    EXPECT_EQ(ScratchFile::inUserFolder().path(), GetParam().expected(m_runtime, m_cache));
-}
+    const FolderCase& c = GetParam();
+    if (c.runtimeOwner != 0 && ::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
+    test::TempFolder runtime;
+    ASSERT_EQ(::chmod(runtime.path().c_str(), c.runtimeMode), 0);
+    if (c.runtimeOwner != 0) {
+        ASSERT_EQ(::chown(runtime.path().c_str(), c.runtimeOwner, c.runtimeOwner), 0);
+    }
+    const auto value = [&](const char* v) {
+        return v && std::string_view(v) == kRuntime ? runtime.path().c_str() : v;
+    };
+    const ScopedEnv runtimeEnv("XDG_RUNTIME_DIR", value(c.environment[0]));
+    const ScopedEnv cacheEnv("XDG_CACHE_HOME", value(c.environment[1]));
+    const ScopedEnv homeEnv("HOME", value(c.environment[2]));
 
-const std::vector<FolderCase> kFolderCases = {
-    {"runtime folder of the user's own",
-     [](const fs::path& r) {
-         return std::array<const char*, 3>{strdup(r.c_str()), "/c", "/h"};
-     },
-     [](const fs::path& r, const fs::path&) { return r / "ya.qvx"; }},
-    {"runtime folder others may read",
-     [](const fs::path& r) {
-         ::chmod(r.c_str(), 0755);
-         return std::array<const char*, 3>{strdup(r.c_str()), "/c", "/h"};
-     },
-     [](const fs::path&, const fs::path&) { return fs::path("/c/quillwright/ya.qvx"); }},
-    {"runtime folder of another user",
-     [](const fs::path& r) {
-         EXPECT_EQ(::chown(r.c_str(), kOtherUser, kOtherUser), 0);
-         return std::array<const char*, 3>{strdup(r.c_str()), "/c", "/h"};
-     },
-     [](const fs::path&, const fs::path&) { return fs::path("/c/quillwright/ya.qvx"); }},
-    {"relative runtime folder",
-     [](const fs::path&) {
-         return std::array<const char*, 3>{"runtime", nullptr, "/h"};
-     },
-     [](const fs::path&, const fs::path&) { return fs::path("/h/.cache/quillwright/ya.qvx"); }},
-    {"relative cache home",
-     [](const fs::path&) {
-         return std::array<const char*, 3>{nullptr, "cache", "/h"};
-     },
-     [](const fs::path&, const fs::path&) { return fs::path("/h/.cache/quillwright/ya.qvx"); }},
-    {"HOME unset",
-     [](const fs::path&) {
-         return std::array<const char*, 3>{nullptr, nullptr, nullptr};
-     },
-     [](const fs::path&, const fs::path&) { return accountHome() / ".cache/quillwright/ya.qvx"; }},
-    {"HOME empty",
-     [](const fs::path&) {
-         return std::array<const char*, 3>{nullptr, nullptr, ""};
-     },
-     [](const fs::path&, const fs::path&) { return accountHome() / ".cache/quillwright/ya.qvx"; }},
-    {"HOME relative",
-     [](const fs::path&) {
-         return std::array<const char*, 3>{nullptr, nullptr, "."};
-     },
-     [](const fs::path&, const fs::path&) { return accountHome() / ".cache/quillwright/ya.qvx"; }},
-};
+    std::string expected = c.expected;
+    if (expected.starts_with(kRuntime))
+        expected.replace(0, std::strlen(kRuntime), runtime.path().string());
+    if (expected.starts_with(kAccount))
+        expected.replace(0, std::strlen(kAccount), ::getpwuid(::geteuid())->pw_dir);
+    EXPECT_EQ(ScratchFile::inUserFolder().path(), fs::path(expected));
+}
 
 INSTANTIATE_TEST_SUITE_P(Environments, ScratchFolderChoice, ::testing::ValuesIn(kFolderCases),
                          [](const auto& info) {
@@ -353,6 +332,8 @@ TEST_F(ScratchProgramFolder, openFolderAndFileAreTightened)
 
 TEST_F(ScratchProgramFolder, anotherUsersFolderIsRefused)
 {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to give a folder to another user";
     fs::create_directory(m_folder);
     ASSERT_EQ(::chown(m_folder.c_str(), kOtherUser, kOtherUser), 0);
     ::chmod(m_folder.c_str(), 0777);
@@ -374,10 +355,17 @@ TEST(WrapScratchFile, plantedLinkIsNotFollowed)
     test::TempFolder folder;
     test::writeBytes(folder / "victim", "keep me");
     fs::create_symlink(folder / "victim", folder / "ya.qvx");
+    const ScratchFile scratch(folder / "ya.qvx");
     std::string out;
-    EXPECT_THROW(WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out,
-                                       ScratchFile(folder / "ya.qvx")),
-                 std::system_error);
+    try {
+        WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out, scratch);
+        FAIL() << "expected a refusal";
+    } catch (const std::system_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Could not use the scratch file \"" +
+                                             scratch.path().string() +
+                                             "\", which is a symbolic link: Too many levels of "
+                                             "symbolic links");
+    }
     EXPECT_EQ(test::readBytes(folder / "victim"), "keep me");
 }
 

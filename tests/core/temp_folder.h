@@ -76,6 +76,12 @@ public:
         if (::pipe(channel) != 0)
             return;
         m_pid = ::fork();
+        if (m_pid < 0) {
+            ::close(channel[0]);
+            ::close(channel[1]);
+            m_result.status = -1;
+            return;
+        }
         if (m_pid == 0) {
             ::close(channel[0]);
             if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
