@@ -76,9 +76,17 @@ std::string systemMessage(DWORD error)
     return std::system_category().message(static_cast<int>(error));
 }
 
-// ReplaceFileW keeps the replaced file's access list, attributes and creation time.
+int writeFlushed(const FileHandle& file, std::string_view bytes)
+{
+    const int error = writeAll(file.get(), bytes);
+    return !error && ::_commit(file.get()) != 0 ? errno : error;
+}
+
 enum class Replace { Done, Declined, Failed };
 
+// Fills a temporary beside the real file and lets ReplaceFileW put it in the file's place,
+// keeping the file's access list, attributes and creation time. Declines when the folder
+// refuses a new file.
 Replace replaceBeside(Opened& target, const fs::path& path, std::string_view bytes,
                       std::string& message)
 {
@@ -97,9 +105,7 @@ Replace replaceBeside(Opened& target, const fs::path& path, std::string_view byt
         return folderRefuses(error) ? Replace::Declined : Replace::Failed;
     }
     FileHandle temporary(fd);
-    int failure = writeAll(temporary.get(), bytes);
-    if (!failure && ::_commit(temporary.get()) != 0)
-        failure = errno;
+    int failure = writeFlushed(temporary, bytes);
     if (!failure)
         failure = temporary.close();
     if (failure) {
@@ -116,12 +122,6 @@ Replace replaceBeside(Opened& target, const fs::path& path, std::string_view byt
         return Replace::Failed;
     }
     return Replace::Done;
-}
-
-int writeFlushed(const FileHandle& file, std::string_view bytes)
-{
-    const int error = writeAll(file.get(), bytes);
-    return !error && ::_commit(file.get()) != 0 ? errno : error;
 }
 
 std::string writeInPlace(const fs::path& path, const FileHandle& file, std::string_view bytes)
@@ -160,6 +160,7 @@ std::string replaceFileContents(const fs::path& path, std::string_view bytes)
     }
     return writeInPlace(path, target.file, bytes);
 }
+
 }  // namespace quillwright
 
 #endif

@@ -349,6 +349,22 @@ TEST_F(ScratchProgramFolder, anotherUsersFolderIsRefused)
     EXPECT_EQ(modeOf(m_folder), 0777u);
 }
 
+TEST_F(ScratchProgramFolder, linkInItsPlaceIsRefused)
+{
+    fs::create_directory(m_cache / "elsewhere");
+    fs::create_directory_symlink(m_cache / "elsewhere", m_folder);
+    try {
+        wrap(userScratch());
+        FAIL() << "expected a refusal";
+    } catch (const std::system_error& e) {
+        EXPECT_NE(
+            std::string(e.what()).find("\"" + m_folder.string() + "\", which is a symbolic link"),
+            std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(fs::exists(m_cache / "elsewhere" / "ya.qvx"));
+}
+
 // A link planted at ya.qvx would make every paragraph overwrite the file it points to.
 TEST(WrapScratchFile, plantedLinkIsNotFollowed)
 {

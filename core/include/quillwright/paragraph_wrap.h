@@ -19,8 +19,9 @@ public:
 
     // ya.qvx in a folder that belongs to the user alone: $XDG_RUNTIME_DIR when it is absolute,
     // the user's and 0700; else quillwright/ in the user's cache folder (from an absolute HOME,
-    // or the account's home), which every use creates or tightens to 0700 and refuses when
-    // someone else owns it. The user's temporary folder on Windows.
+    // or the account's home; with no home at all, /tmp/quillwright-<uid>), which every use
+    // creates or tightens to 0700 and refuses when it is a link or someone else owns it. The
+    // user's temporary folder on Windows.
     static ScratchFile inUserFolder();
 
     const std::filesystem::path& path() const { return m_path; }
