@@ -2,109 +2,232 @@
 #include "quillwright/file_replace.h"
 
 #include <cerrno>
-#include <cstdio>
-#include <random>
-#include <system_error>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __linux__
+#include <sys/xattr.h>
+#endif
+
+#include "file_handle.h"
+#include "replace_support.h"
+#endif
 
 namespace quillwright {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string utf8(const fs::path& path)
-{
-    const std::u8string s = path.u8string();
-    return std::string(s.begin(), s.end());
-}
-
-std::string describe(const fs::path& path, std::error_code ec)
-{
-    return "Could not write \"" + utf8(path) + "\": " + ec.message() + ".";
-}
-
-std::error_code lastError() { return {errno ? errno : EIO, std::generic_category()}; }
-
-fs::path resolveLinks(fs::path path)
-{
-    std::error_code ec;
-    for (int hops = 0; hops < 40 && fs::is_symlink(path, ec); ++hops) {
-        fs::path next = fs::read_symlink(path, ec);
-        if (ec)
-            break;
-        path = next.is_absolute() ? next : path.parent_path() / next;
-    }
-    return path;
-}
-
-// Opens a new file beside `target` that did not exist before ("x": never reuse a name).
-std::FILE* createTemporary(const fs::path& target, fs::path& temporary, std::error_code& ec)
-{
-    std::random_device seed;
-    std::mt19937 random(seed());
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        char suffix[16];
-        std::snprintf(suffix, sizeof suffix, "%08x", static_cast<unsigned>(random()));
-        std::string name = ".";
-        name.append(utf8(target.filename())).append(".").append(suffix).append(".tmp");
-        temporary = target.parent_path() / pathFromUtf8(name);
-        errno = 0;
-        if (std::FILE* file = std::fopen(temporary.string().c_str(), "wbx"))
-            return file;
-        ec = lastError();
-        if (ec != std::errc::file_exists)
-            return nullptr;
-    }
-    return nullptr;
-}
-
-bool writeAll(std::FILE* file, std::string_view bytes)
-{
-    const bool written =
-        std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size() && std::fflush(file) == 0;
-    return std::fclose(file) == 0 && written;
-}
-
-}  // namespace
 
 fs::path pathFromUtf8(std::string_view utf8)
 {
     return fs::path(std::u8string(utf8.begin(), utf8.end()));
 }
 
-std::string replaceFileContents(const fs::path& path, std::string_view bytes)
-{
-    const fs::path target = resolveLinks(path);
-    std::error_code ec;
-    const fs::file_status old = fs::status(target, ec);
-    if (fs::is_directory(old))
-        return describe(path, std::make_error_code(std::errc::is_a_directory));
-    constexpr fs::perms kAnyWrite =
-        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
-    // A file nobody may write stays as it is, as it would for a plain overwrite.
-    if (fs::is_regular_file(old) && (old.permissions() & kAnyWrite) == fs::perms::none)
-        return describe(path, std::make_error_code(std::errc::permission_denied));
+#ifndef _WIN32
 
-    fs::path temporary;
-    std::FILE* file = createTemporary(target, temporary, ec);
-    if (!file)
-        return describe(path, ec);
-    errno = 0;
-    if (!writeAll(file, bytes)) {
-        const std::error_code writeError = lastError();
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return describe(path, writeError);
+namespace {
+
+using namespace saving;
+
+struct Opened {
+    FileHandle file;
+    struct stat status {};
+    bool created = false;
+    int error = 0;
+};
+
+bool sameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Opens the file for writing as a plain write would, but without emptying it and without
+// waiting for a reader on a FIFO. A missing file is created (through a dangling link too, as
+// any write would); `created` is set only when this call made a new name.
+Opened openTarget(const fs::path& path)
+{
+    constexpr int kFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    Opened opened;
+    int fd = ::open(path.c_str(), kFlags);
+    if (fd < 0 && errno == ENOENT) {
+        fd = ::open(path.c_str(), kFlags | O_CREAT | O_EXCL, 0666);
+        opened.created = fd >= 0;
+        if (fd < 0 && errno == EEXIST)
+            fd = ::open(path.c_str(), kFlags | O_CREAT, 0666);
     }
-    if (fs::exists(old))
-        fs::permissions(temporary, old.permissions(), fs::perm_options::replace, ec);
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return describe(path, ec);
+    if (fd < 0 || ::fstat(fd, &opened.status) != 0)
+        opened.error = errno;
+    opened.file.reset(fd);
+    if (fd >= 0)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return opened;
+}
+
+struct Folder {
+    FileHandle fd;
+    std::string name;
+};
+
+// The folder that holds the opened file, and the file's name there. The kernel's record of
+// the descriptor's path is tried first, then `path` as given; either must lead back to the very
+// file that was opened, or nothing is returned and the file is written in place.
+Folder realFolder(const fs::path& path, const Opened& target)
+{
+    std::vector<fs::path> candidates;
+#ifdef __linux__
+    std::error_code ec;
+    fs::path known = fs::read_symlink("/proc/self/fd/" + std::to_string(target.file.get()), ec);
+    if (!ec && known.is_absolute())
+        candidates.push_back(known);
+#endif
+    candidates.push_back(path);
+    for (const fs::path& candidate : candidates) {
+        Folder folder;
+        folder.name = candidate.filename().string();
+        const fs::path parent = candidate.has_parent_path() ? candidate.parent_path() : ".";
+        folder.fd.reset(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        struct stat status {};
+        if (folder.fd && !folder.name.empty() &&
+            ::fstatat(folder.fd.get(), folder.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+            sameFile(status, target.status))
+            return folder;
     }
     return {};
 }
+
+// A second name, or an access list a new file would not inherit, would be lost by a rename.
+bool renameKeepsIdentity(const Opened& target)
+{
+    if (target.status.st_nlink != 1)
+        return false;
+#ifdef __linux__
+    if (::fgetxattr(target.file.get(), "system.posix_acl_access", nullptr, 0) > 0)
+        return false;
+#endif
+    return true;
+}
+
+// Gives the temporary the owner, group and mode of the file it will replace. Ownership goes
+// first: changing it may clear the set-id bits.
+bool takeOverIdentity(int fd, const struct stat& old)
+{
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        return false;
+    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
+        ::fchown(fd, old.st_uid, old.st_gid) != 0)
+        return false;
+    if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &now) != 0)
+        return false;
+    return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
+           (now.st_mode & 07777) == (old.st_mode & 07777);
+}
+
+enum class Replace { Done, Declined, Failed };
+
+// Fills a private temporary beside the file, flushes it and renames it over the file. Declines,
+// leaving no trace, when the folder refuses a new file or the temporary cannot become what the
+// file was.
+Replace replaceBeside(const Folder& folder, const struct stat& old, std::string_view bytes,
+                      int& error)
+{
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    fs::path name;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        name = temporaryName();
+        fd = ::openat(folder.fd.get(), name.c_str(), kFlags, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        error = errno;
+        return folderRefuses(error) ? Replace::Declined : Replace::Failed;
+    }
+    FileHandle temporary(fd);
+    const auto discard = [&] {
+        temporary.reset();
+        ::unlinkat(folder.fd.get(), name.c_str(), 0);
+    };
+    if (!takeOverIdentity(temporary.get(), old)) {
+        discard();
+        return Replace::Declined;
+    }
+    error = writeAll(temporary.get(), bytes);
+    if (!error && ::fsync(temporary.get()) != 0)
+        error = errno;
+    if (!error)
+        error = temporary.close();
+    if (!error && ::renameat(folder.fd.get(), name.c_str(), folder.fd.get(), folder.name.c_str()))
+        error = errno;
+    if (error) {
+        discard();
+        return Replace::Failed;
+    }
+    // The rename itself must reach the disk too.
+    if (::fsync(folder.fd.get()) != 0 && errno == EIO) {
+        error = EIO;
+        return Replace::Failed;
+    }
+    return Replace::Done;
+}
+
+std::string writeInPlace(const fs::path& path, int fd, std::string_view bytes)
+{
+    if (::ftruncate(fd, 0) != 0)
+        return describe(path, errno);
+    int error = writeAll(fd, bytes);
+    if (!error && ::fsync(fd) != 0)
+        error = errno;
+    return error ? describe(path, error, kIncomplete) : std::string();
+}
+
+// Nothing was there before, so a failed write takes its part-written file away again (while
+// the name still leads to it).
+std::string writeNew(const fs::path& path, const Opened& target, std::string_view bytes)
+{
+    int error = writeAll(target.file.get(), bytes);
+    if (!error && ::fsync(target.file.get()) != 0)
+        error = errno;
+    if (!error) {
+        const fs::path parent = path.has_parent_path() ? path.parent_path() : ".";
+        if (FileHandle folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder)
+            ::fsync(folder.get());
+        return {};
+    }
+    struct stat now {};
+    if (::lstat(path.c_str(), &now) == 0 && sameFile(now, target.status))
+        ::unlink(path.c_str());
+    return describe(path, error);
+}
+
+}  // namespace
+
+std::string replaceFileContents(const fs::path& path, std::string_view bytes)
+{
+    const Opened target = openTarget(path);
+    // ENXIO: a FIFO nobody reads, or a socket.
+    if (target.error == ENXIO || (!target.error && !S_ISREG(target.status.st_mode)))
+        return describe(path, kNotRegular);
+    if (target.error)
+        return describe(path, target.error);
+    if (target.created)
+        return writeNew(path, target, bytes);
+    if (renameKeepsIdentity(target)) {
+        if (const Folder folder = realFolder(path, target); folder.fd) {
+            int error = 0;
+            switch (replaceBeside(folder, target.status, bytes, error)) {
+            case Replace::Done: return {};
+            case Replace::Failed: return describe(path, error);
+            case Replace::Declined: break;
+            }
+        }
+    }
+    return writeInPlace(path, target.file.get(), bytes);
+}
+#endif
 
 }  // namespace quillwright

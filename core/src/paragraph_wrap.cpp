@@ -2,11 +2,6 @@
 #include "quillwright/paragraph_wrap.h"
 
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <memory>
-#include <system_error>
 
 namespace quillwright {
 
@@ -15,50 +10,26 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
-using FilePtr = std::unique_ptr<std::FILE, int (*)(std::FILE*)>;
-
-[[noreturn]] void throwScratchError(const ScratchFile& scratch, int error, const char* doing)
-{
-    throw std::system_error(error, std::generic_category(),
-                            std::string("Could not ") + doing + " the scratch file \"" +
-                                scratch.path().string() + "\"");
-}
-
-FilePtr openScratch(const ScratchFile& scratch, const char* mode, const char* doing)
-{
-    errno = 0;
-    FilePtr file(std::fopen(scratch.path().string().c_str(), mode), &std::fclose);
-    if (!file)
-        throwScratchError(scratch, errno ? errno : EIO, doing);
-    return file;
-}
-
 bool flushes(FlushTest test, std::size_t length)
 {
     return test == FlushTest::LongerThan50 ? length > 50 : length >= 74;
 }
 
 // One piece per line: every space is followed by a line break, nothing else is.
-void writePieces(std::string_view text, const ScratchFile& scratch)
+void writePieces(std::string_view text, ScratchFile::Session& scratch)
 {
-    FilePtr file = openScratch(scratch, "wb", "write");
     std::string buffer;
     buffer.reserve(kChunk + 3);
-    auto flushBuffer = [&] {
-        if (std::fwrite(buffer.data(), 1, buffer.size(), file.get()) != buffer.size())
-            throwScratchError(scratch, errno ? errno : EIO, "write");
-        buffer.clear();
-    };
     for (char c : text) {
         buffer.push_back(c);
         if (c == ' ')
             buffer.append(kLineEnd);
-        if (buffer.size() >= kChunk)
-            flushBuffer();
+        if (buffer.size() >= kChunk) {
+            scratch.write(buffer);
+            buffer.clear();
+        }
     }
-    flushBuffer();
-    if (std::fclose(file.release()) != 0)
-        throwScratchError(scratch, errno ? errno : EIO, "write");
+    scratch.write(buffer);
 }
 
 // Gathers pieces into output lines; fed one read-back line at a time.
@@ -113,14 +84,13 @@ private:
 
 // A line ends at CR, which is dropped along with an LF right after it; any other LF is an
 // ordinary character. The last line may end at the end of the file.
-void readPieces(const ScratchFile& scratch, LineGatherer& gatherer)
+void readPieces(ScratchFile::Session& scratch, LineGatherer& gatherer)
 {
-    FilePtr file = openScratch(scratch, "rb", "read");
     std::array<char, kChunk> buffer{};
     bool inLine = false;
     bool afterCr = false;
     std::size_t got = 0;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), file.get())) > 0) {
+    while ((got = scratch.read(buffer.data(), buffer.size())) > 0) {
         for (std::size_t i = 0; i < got; ++i) {
             const char c = buffer[i];
             if (afterCr) {
@@ -138,50 +108,20 @@ void readPieces(const ScratchFile& scratch, LineGatherer& gatherer)
             inLine = true;
         }
     }
-    if (std::ferror(file.get()))
-        throwScratchError(scratch, errno ? errno : EIO, "read");
     if (inLine)
         gatherer.lineRead();
 }
 
 }  // namespace
 
-ScratchFile ScratchFile::inUserFolder()
-{
-    namespace fs = std::filesystem;
-    fs::path folder;
-#ifdef _WIN32
-    std::error_code ec;
-    folder = fs::temp_directory_path(ec);
-#else
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
-        folder = runtime;
-    } else {
-        const char* cache = std::getenv("XDG_CACHE_HOME");
-        const char* home = std::getenv("HOME");
-        fs::path base = cache && *cache ? fs::path(cache) : fs::path(home ? home : ".") / ".cache";
-        folder = base / "quillwright";
-        std::error_code ec;
-        // A failure here shows up, with its reason, when the file is first written.
-        if (fs::create_directories(folder, ec))
-            fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace, ec);
-    }
-#endif
-    return ScratchFile(folder / kFileName);
-}
-
-bool ScratchFile::remove() const
-{
-    std::error_code ec;
-    return std::filesystem::remove(m_path, ec);
-}
-
 void WriteWrappedParagraph(std::string_view text, FlushTest test, std::string_view prefix,
                            std::string& out, const ScratchFile& scratch)
 {
-    writePieces(text, scratch);
+    ScratchFile::Session session = scratch.open();
+    writePieces(text, session);
+    session.rewind();
     LineGatherer gatherer(test, prefix, out);
-    readPieces(scratch, gatherer);
+    readPieces(session, gatherer);
     gatherer.finish();
 }
 

@@ -3,9 +3,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <random>
 #include <string>
+
+#ifndef _WIN32
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace quillwright::test {
 
@@ -54,5 +61,81 @@ inline void writeBytes(const std::filesystem::path& path, const std::string& byt
 {
     std::ofstream(path, std::ios::binary) << bytes;
 }
+
+#ifndef _WIN32
+// Two ordinary users, for cases that need someone other than root (who ignores permissions).
+constexpr uid_t kUser = 65534;
+constexpr uid_t kOtherUser = 65533;
+
+struct ChildResult {
+    int status = 0;      // as waitpid reports it
+    std::string output;  // what the body returned
+    bool exitedCleanly() const { return WIFEXITED(status) && WEXITSTATUS(status) == 0; }
+};
+
+// Runs `body` in a child process as `uid` (its group the same number, no other groups) and
+// hands back what it returned. Start children with `start` and collect them with `finish` to
+// run several at once.
+class Child {
+public:
+    Child(uid_t uid, const std::function<std::string()>& body)
+    {
+        int channel[2];
+        if (::pipe(channel) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid < 0) {
+            ::close(channel[0]);
+            ::close(channel[1]);
+            m_result.status = -1;
+            return;
+        }
+        if (m_pid == 0) {
+            ::close(channel[0]);
+            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+                std::_Exit(3);
+            const std::string output = body();
+            for (std::size_t done = 0; done < output.size();) {
+                const auto n = ::write(channel[1], output.data() + done, output.size() - done);
+                if (n <= 0)
+                    std::_Exit(4);
+                done += static_cast<std::size_t>(n);
+            }
+            std::_Exit(0);
+        }
+        ::close(channel[1]);
+        m_channel = channel[0];
+    }
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+    ~Child() { finish(); }
+
+    ChildResult finish()
+    {
+        if (m_channel >= 0) {
+            char buffer[4096];
+            for (ssize_t n; (n = ::read(m_channel, buffer, sizeof buffer)) > 0;)
+                m_result.output.append(buffer, static_cast<std::size_t>(n));
+            ::close(m_channel);
+            m_channel = -1;
+        }
+        if (m_pid > 0) {
+            ::waitpid(m_pid, &m_result.status, 0);
+            m_pid = -1;
+        }
+        return m_result;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_channel = -1;
+    ChildResult m_result;
+};
+
+inline ChildResult runAs(uid_t uid, const std::function<std::string()>& body)
+{
+    return Child(uid, body).finish();
+}
+#endif
 
 }  // namespace quillwright::test

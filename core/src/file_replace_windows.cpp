@@ -1,0 +1,166 @@
+// SPDX-License-Identifier: MIT
+#include "quillwright/file_replace.h"
+
+// The Windows side: every path reaches the system as UTF-16.
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <share.h>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include <string>
+
+#include "file_handle.h"
+#include "replace_support.h"
+
+namespace quillwright {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using namespace saving;
+
+struct Opened {
+    FileHandle file;
+    bool created = false;
+    int error = 0;
+};
+
+HANDLE handleOf(const FileHandle& file)
+{
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(file.get()));
+}
+
+Opened openTarget(const fs::path& path)
+{
+    constexpr int kFlags = _O_WRONLY | _O_BINARY | _O_NOINHERIT;
+    Opened opened;
+    int fd = -1;
+    errno_t error = ::_wsopen_s(&fd, path.c_str(), kFlags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    if (error == ENOENT) {
+        error = ::_wsopen_s(&fd, path.c_str(), kFlags | _O_CREAT | _O_EXCL, _SH_DENYNO,
+                            _S_IREAD | _S_IWRITE);
+        opened.created = error == 0;
+    }
+    std::error_code ec;
+    // The system refuses a folder with "access denied"; say what it is instead.
+    if (error == EACCES && fs::is_directory(path, ec))
+        error = EISDIR;
+    opened.error = error;
+    opened.file.reset(error ? -1 : fd);
+    return opened;
+}
+
+// The path the system reached, links followed; `path` itself when it cannot say.
+fs::path finalPath(const Opened& target, const fs::path& path)
+{
+    std::wstring buffer(32768, L'\0');
+    const DWORD length = ::GetFinalPathNameByHandleW(handleOf(target.file), buffer.data(),
+                                                     DWORD(buffer.size()), FILE_NAME_NORMALIZED);
+    if (length == 0 || length >= buffer.size())
+        return path;
+    buffer.resize(length);
+    return fs::path(buffer);
+}
+
+bool renameKeepsIdentity(const Opened& target)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    return ::GetFileInformationByHandle(handleOf(target.file), &info) && info.nNumberOfLinks == 1;
+}
+
+std::string systemMessage(DWORD error)
+{
+    return std::system_category().message(static_cast<int>(error));
+}
+
+int writeFlushed(const FileHandle& file, std::string_view bytes)
+{
+    const int error = writeAll(file.get(), bytes);
+    return !error && ::_commit(file.get()) != 0 ? errno : error;
+}
+
+enum class Replace { Done, Declined, Failed };
+
+// Fills a temporary beside the real file and lets ReplaceFileW put it in the file's place,
+// keeping the file's access list, attributes and creation time. Declines when the folder
+// refuses a new file.
+Replace replaceBeside(Opened& target, const fs::path& path, std::string_view bytes,
+                      std::string& message)
+{
+    const fs::path real = finalPath(target, path);
+    fs::path temporaryPath;
+    int fd = -1;
+    errno_t error = EEXIST;
+    for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
+        temporaryPath = real.parent_path() / temporaryName();
+        error = ::_wsopen_s(&fd, temporaryPath.c_str(),
+                            _O_WRONLY | _O_BINARY | _O_CREAT | _O_EXCL | _O_NOINHERIT, _SH_DENYRW,
+                            _S_IREAD | _S_IWRITE);
+    }
+    if (error) {
+        message = describe(path, error);
+        return folderRefuses(error) ? Replace::Declined : Replace::Failed;
+    }
+    FileHandle temporary(fd);
+    int failure = writeFlushed(temporary, bytes);
+    if (!failure)
+        failure = temporary.close();
+    if (failure) {
+        temporary.reset();
+        ::DeleteFileW(temporaryPath.c_str());
+        message = describe(path, failure);
+        return Replace::Failed;
+    }
+    target.file.reset();
+    if (!::ReplaceFileW(real.c_str(), temporaryPath.c_str(), nullptr,
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        message = describe(path, systemMessage(::GetLastError()));
+        ::DeleteFileW(temporaryPath.c_str());
+        return Replace::Failed;
+    }
+    return Replace::Done;
+}
+
+std::string writeInPlace(const fs::path& path, const FileHandle& file, std::string_view bytes)
+{
+    if (const errno_t error = ::_chsize_s(file.get(), 0))
+        return describe(path, error);
+    const int error = writeFlushed(file, bytes);
+    return error ? describe(path, error, kIncomplete) : std::string();
+}
+
+}  // namespace
+
+std::string replaceFileContents(const fs::path& path, std::string_view bytes)
+{
+    Opened target = openTarget(path);
+    if (target.error)
+        return describe(path, target.error);
+    if (::GetFileType(handleOf(target.file)) != FILE_TYPE_DISK)
+        return describe(path, kNotRegular);
+    if (target.created) {
+        // Nothing was there before: a failed write takes its part-written file away again.
+        const int error = writeFlushed(target.file, bytes);
+        if (!error)
+            return {};
+        target.file.reset();
+        ::_wremove(path.c_str());
+        return describe(path, error);
+    }
+    if (renameKeepsIdentity(target)) {
+        std::string message;
+        switch (replaceBeside(target, path, bytes, message)) {
+        case Replace::Done: return {};
+        case Replace::Failed: return message;
+        case Replace::Declined: break;
+        }
+    }
+    return writeInPlace(path, target.file, bytes);
+}
+
+}  // namespace quillwright
+
+#endif
