@@ -1,38 +1,59 @@
 #!/usr/bin/env bash
-# Installs what the build needs on Debian when it is missing, then configures and builds.
-# Sourced by run.sh and test.sh; quick when nothing changed.
+# Installs what the build, the tests and the program need on Debian when it is missing, then
+# configures and builds. Sourced by run.sh, test.sh and screenshots.sh; quick when nothing changed.
 set -euo pipefail
 
 QW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 QW_BUILD="$QW_ROOT/build"
 
+# Recommends stay out: these are all the build, the tests and the program use. The window draws
+# in Liberation Sans; qt6-wayland lets it start in a Wayland-only session.
 qw_packages=(
-  cmake g++ make pkg-config
-  qt6-base-dev qt6-svg-dev libgl-dev
-  libgtest-dev libbenchmark-dev
-  fonts-liberation fonts-dejavu-core
-  xvfb xauth x11-apps imagemagick
+  cmake make g++
+  qt6-base-dev qt6-svg-dev qt6-wayland
+  libgtest-dev
+  fonts-liberation
 )
 
+# qw_install_missing PACKAGE...: installs those of the packages that are not installed yet.
 qw_install_missing() {
-  local missing=()
-  for p in "${qw_packages[@]}"; do
+  local missing=() p
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   [ ${#missing[@]} -eq 0 ] && return 0
+  local install="apt-get install -y --no-install-recommends ${missing[*]}"
+  local as_root=()
+  if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+      echo "These packages are missing: ${missing[*]}" >&2
+      echo "Install them as root, then run this again:" >&2
+      echo "  su -c 'apt-get update && $install'" >&2
+      exit 1
+    fi
+    as_root=(sudo)
+  fi
   echo "Installing: ${missing[*]}"
-  local sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+  if ! { "${as_root[@]}" apt-get update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" $install; }; then
+    echo "Could not install: ${missing[*]}" >&2
+    echo "Install them as root, then run this again:" >&2
+    echo "  su -c 'apt-get update && $install'" >&2
+    exit 1
+  fi
 }
 
 qw_build() {
-  if [ ! -f "$QW_BUILD/CMakeCache.txt" ]; then
+  # A configure that failed part-way leaves build/ without its build system; configure again.
+  if [ ! -f "$QW_BUILD/CMakeCache.txt" ] ||
+    { [ ! -f "$QW_BUILD/Makefile" ] && [ ! -f "$QW_BUILD/build.ninja" ]; }; then
     cmake -S "$QW_ROOT" -B "$QW_BUILD" -DCMAKE_BUILD_TYPE=Release
   fi
   cmake --build "$QW_BUILD" -j "$(nproc)"
 }
 
-qw_install_missing
-qw_build
+# test-windows.sh wants the functions only: it builds another tree.
+if [ -z "${QW_SETUP_FUNCTIONS_ONLY:-}" ]; then
+  qw_install_missing "${qw_packages[@]}"
+  qw_build
+fi

@@ -159,6 +159,9 @@ TEST_F(MissionFileTest, charactersOutsideTheCodePageBecomeQuestionMarksAndAreRep
 
 TEST_F(MissionFileTest, writesThroughASymlinkAndKeepsPermissions)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs symbolic links and POSIX permissions";
+#else
     const fs::path real = m_folder / "real.txt";
     test::writeBytes(real, "old");
     fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
@@ -170,6 +173,7 @@ TEST_F(MissionFileTest, writesThroughASymlinkAndKeepsPermissions)
     EXPECT_EQ(test::readBytes(real), kGolden);
     EXPECT_EQ(fs::status(real).permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+#endif
 }
 
 // Each failure must name the path and the reason, and leave the earlier file as it was.
@@ -210,7 +214,7 @@ TEST_F(MissionFileFailure, unwritableScratchFolder)
 {
     test::writeBytes(m_scratchFolder / "file", "");
     m_scratch = ScratchFile(m_scratchFolder / "file" / "ya.qvx");
-    expectFailure(write(m_out), m_scratch.path().string(), "Not a directory");
+    expectFailure(write(m_out), m_scratch.path().string(), test::kFileAsFolderReason);
 }
 
 #ifndef _WIN32
@@ -498,6 +502,13 @@ TEST_F(MissionFileTest, temporaryIsPrivateFromItsFirstByte)
     EXPECT_EQ(status.st_mode & 0777, 0600u);
     EXPECT_EQ(status.st_uid, kUser);
     EXPECT_EQ(test::readBytes(m_out), kEarlierText);
+}
+
+#else
+
+TEST(MissionFilePosixOnly, savingCasesAmongUsersAndLinks)
+{
+    GTEST_SKIP() << "needs POSIX user ids, modes, links and file-size limits";
 }
 
 #endif

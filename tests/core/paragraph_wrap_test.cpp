@@ -194,7 +194,8 @@ TEST(WrapScratchFile, unwritableScratchThrowsNamingTheFile)
     } catch (const std::system_error& e) {
         EXPECT_NE(std::string(e.what()).find(scratch.path().string()), std::string::npos)
             << e.what();
-        EXPECT_NE(std::string(e.what()).find("Not a directory"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find(test::kFileAsFolderReason), std::string::npos)
+            << e.what();
     }
     EXPECT_TRUE(out.empty());
 }
@@ -435,6 +436,13 @@ TEST(WrapScratchFile, twoProcessesWrappingAtOnceBothGetTheirLines)
         EXPECT_TRUE(result.exitedCleanly()) << result.status;
         EXPECT_EQ(result.output, "0 wrong");
     }
+}
+
+#else
+
+TEST(WrapScratchFilePosixOnly, folderChoiceLinksAndTwoProcesses)
+{
+    GTEST_SKIP() << "needs XDG folders, POSIX users, links and fork";
 }
 
 #endif

@@ -16,6 +16,14 @@
 
 namespace quillwright::test {
 
+// What the system says when a path runs through a plain file as if it were a folder: Windows
+// reports the path as not found.
+#ifdef _WIN32
+inline const std::string kFileAsFolderReason = "No such file or directory";
+#else
+inline const std::string kFileAsFolderReason = "Not a directory";
+#endif
+
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {
 public:
