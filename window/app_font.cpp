@@ -3,13 +3,14 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QStyleFactory>
+
+#include "design_style.h"
 
 namespace quillwright::window {
 
 void applyDesignLook(QApplication& app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new DesignStyle);
     QFont font;
     font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
                       QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),

@@ -2,6 +2,7 @@
 #include "input_widgets.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QSignalBlocker>
@@ -84,8 +85,14 @@ void ChoiceEdit::keyPressEvent(QKeyEvent* event)
 
 ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
 {
-    setEditable(true);
-    setLineEdit(new ChoiceEdit(this));
+    // A line edit of its own makes the box editable. setEditable(true) would also build the
+    // list's popup window at once, the costliest part of starting the program; the list is
+    // only needed when the user opens it.
+    auto* edit = new ChoiceEdit(this);
+    // Handing over an edit without a completer makes QComboBox build one over its list, a
+    // sizeable part of start-up; an empty one stands in until it is removed below.
+    edit->setCompleter(new QCompleter(edit));
+    setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     // No completion: the text is exactly what the user types.
     setCompleter(nullptr);
@@ -152,6 +159,29 @@ PreviewBox::PreviewBox(QWidget* parent) : QTextEdit(parent)
     setFocusPolicy(Qt::StrongFocus);
     setTabChangesFocus(true);
     setViewportMargins(1, 1, 1, 1);
+}
+
+// The document takes the widget's font when it changes, and lays itself out in it: for a box
+// on a page that is not shown at start, that loaded a second face before the window appeared.
+// Until the box is first shown the widget keeps the font and the document waits for it.
+void PreviewBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && !m_shown) {
+        m_fontWaiting = true;
+        QAbstractScrollArea::changeEvent(event);
+        return;
+    }
+    QTextEdit::changeEvent(event);
+}
+
+void PreviewBox::showEvent(QShowEvent* event)
+{
+    m_shown = true;
+    if (m_fontWaiting) {
+        m_fontWaiting = false;
+        document()->setDefaultFont(font());
+    }
+    QTextEdit::showEvent(event);
 }
 
 bool PreviewBox::event(QEvent* event)

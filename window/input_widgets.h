@@ -87,6 +87,12 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool m_shown = false;
+    bool m_fontWaiting = false;
 };
 
 class CommandButton : public QPushButton {
