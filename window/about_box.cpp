@@ -88,8 +88,7 @@ frmAbout::frmAbout(const QIcon& icon)
         label->setGeometry(twipsToPixels(text.left, text.top, text.width, text.height));
         if (text.colour.isValid()) {
             QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText,
-                             readableOn(text.colour, palette.color(QPalette::Window)));
+            palette.setColor(QPalette::WindowText, readableText(text.colour, palette));
             label->setPalette(palette);
         }
     }

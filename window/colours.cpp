@@ -56,6 +56,16 @@ QColor readableOn(const QColor& design, const QColor& background, double minimum
     return far;
 }
 
+QColor readableText(const QColor& design, const QPalette& palette)
+{
+    const QColor background = palette.color(QPalette::Window);
+    const QColor readable = readableOn(design, background);
+    const QColor text = palette.color(QPalette::WindowText);
+    if (readable != design && design.hsvSaturation() == 0 && contrastRatio(text, background) >= 4.5)
+        return text;
+    return readable;
+}
+
 EtchedRule etchedRule(const QPalette& palette)
 {
     if (!isDarkPalette(palette))

@@ -34,8 +34,7 @@ QLabel* makeLabel(const ControlRow& row, QWidget* frame)
                                                 : Qt::AlignHCenter | Qt::AlignTop);
     if (row.kind == Kind::AddressLabel) {
         QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText,
-                         readableOn(QColor(0, 0, 255), palette.color(QPalette::Window)));
+        palette.setColor(QPalette::WindowText, readableText(QColor(0, 0, 255), palette));
         label->setPalette(palette);
     }
     return label;

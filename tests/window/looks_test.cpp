@@ -287,6 +287,8 @@ private slots:
             QVERIFY2(contrastRatio(shown, behind) >= 4.5, qPrintable(label->objectName()));
             if (!dark)
                 QCOMPARE(shown, design);
+            else if (design == QColor(Qt::black))  // as bright as the text around it
+                QCOMPARE(shown, QApplication::palette().color(QPalette::WindowText));
         }
         const QColor light = about->findChild<QWidget*>(QStringLiteral("Line1(0)"))
                                  ->palette()
@@ -296,6 +298,22 @@ private slots:
             QVERIFY2(contrastRatio(light, behind) < 1.5, qPrintable(light.name()));
         else
             QCOMPARE(light, QColor(Qt::white));
+    }
+
+    // The preview's monospaced face reaches its document once the page is shown, also when the
+    // file was written while the page was hidden.
+    void previewShowsTheFileInAMonospacedFace()
+    {
+        WindowFixture f;
+        auto* preview = f.widget<QTextEdit>("rtfOutputFile");
+        QVERIFY(QFontInfo(preview->font()).fixedPitch());
+        f.window->form().setText("txtCreOutputFile",
+                                 f.path(QStringLiteral("out.txt")).toStdString());
+        f.window->cmdCreateFile_Click();
+        QVERIFY(!preview->toPlainText().isEmpty());
+        f.showPage(4);
+        QVERIFY(QFontInfo(preview->document()->defaultFont()).fixedPitch());
+        QCOMPARE(preview->document()->defaultFont(), preview->font());
     }
 
     void placeInsideKeepsTitleBarOnTheScreen_data()
