@@ -260,6 +260,35 @@ private slots:
                  qPrintable(QString::number(changed)));
     }
 
+    // At 1.5x a box's edges fall on half pixels; each of its four frame lines must still show.
+    void multiLineBoxesKeepTheirWholeFrameAtFractionalScale()
+    {
+        WindowFixture f;
+        for (const char* name : {"txtGenDescription", "rtfOutputFile"}) {
+            f.showPage(pageOf(name));
+            QWidget* box = f.widget(name);
+            QPixmap pixmap(box->size() * 3 / 2);
+            pixmap.setDevicePixelRatio(1.5);
+            pixmap.fill(Qt::transparent);
+            box->render(&pixmap);
+            const QImage image = pixmap.toImage();
+            const QColor base = box->palette().color(QPalette::Base);
+            const auto framed = [&](int x0, int y0, int dx, int dy, int length) {
+                int seen = 0;
+                for (int i = 0; i < length; ++i)
+                    seen +=
+                        contrastRatio(QColor(image.pixel(x0 + i * dx, y0 + i * dy)), base) >= 1.8;
+                return seen >= length * 9 / 10;
+            };
+            const int w = image.width();
+            const int h = image.height();
+            QVERIFY2(framed(0, 0, 1, 0, w), name);
+            QVERIFY2(framed(0, h - 1, 1, 0, w), name);
+            QVERIFY2(framed(0, 0, 0, 1, h), name);
+            QVERIFY2(framed(w - 1, 0, 0, 1, h), name);
+        }
+    }
+
     void designColoursOnLightPalettesReadableOnDarkOnes_data()
     {
         QTest::addColumn<bool>("dark");
