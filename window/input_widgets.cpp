@@ -3,8 +3,10 @@
 
 #include <QAbstractItemView>
 #include <QCompleter>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
@@ -44,6 +46,15 @@ void paintBoxFrame(QAbstractScrollArea* box)
     painter.end();
     if (box->hasFocus())
         paintFocusRing(box, box->rect());
+}
+
+// One empty completer, lent to each drop-down's edit part while the box takes the edit over.
+QCompleter* standInCompleter()
+{
+    static QPointer<QCompleter> standIn;
+    if (!standIn)
+        standIn = new QCompleter(QCoreApplication::instance());
+    return standIn;
 }
 
 }  // namespace
@@ -91,7 +102,7 @@ ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
     auto* edit = new ChoiceEdit(this);
     // Handing over an edit without a completer makes QComboBox build one over its list, a
     // sizeable part of start-up; an empty one stands in until it is removed below.
-    edit->setCompleter(new QCompleter(edit));
+    edit->setCompleter(standInCompleter());
     setLineEdit(edit);
     setInsertPolicy(QComboBox::NoInsert);
     // No completion: the text is exactly what the user types.
