@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "about_box.h"
 
-#include <QFrame>
 #include <QIcon>
 #include <QLabel>
-#include <QPushButton>
-#include <QScreen>
 
+#include "colours.h"
+#include "input_widgets.h"
 #include "pages.h"
+#include "placement.h"
 
 namespace quillwright::window {
 
@@ -46,7 +46,7 @@ const AboutLabel kLabels[] = {
 void addRule(QWidget* parent, const char* name, const QColor& colour, int left, int top, int width,
              int thickness)
 {
-    auto* line = new QFrame(parent);
+    auto* line = new Rule(parent);
     line->setObjectName(QString::fromLatin1(name));
     line->setGeometry(QRect(twipsToPixels(left, top, width, 0).topLeft(),
                             QSize(twipsToPixels(0, 0, width, 0).width(), thickness)));
@@ -75,6 +75,9 @@ frmAbout::frmAbout(const QIcon& icon)
     picture->setLineWidth(2);
     picture->setPixmap(icon.pixmap(32, 32));
     picture->setGeometry(twipsToPixels(240, 240, 540, 540));
+    picture->setAccessibleName(QStringLiteral("Quillwright icon"));
+    picture->setAccessibleDescription(
+        QStringLiteral("A grey sword pointing down, with a golden crossguard"));
 
     for (const AboutLabel& text : kLabels) {
         auto* label = new QLabel(QString::fromUtf8(text.text), this);
@@ -85,16 +88,17 @@ frmAbout::frmAbout(const QIcon& icon)
         label->setGeometry(twipsToPixels(text.left, text.top, text.width, text.height));
         if (text.colour.isValid()) {
             QPalette palette = label->palette();
-            palette.setColor(QPalette::WindowText, text.colour);
+            palette.setColor(QPalette::WindowText, readableText(text.colour, palette));
             label->setPalette(palette);
         }
     }
 
-    // The etched rule: grey, with a white line two pixels wide just below it.
-    addRule(this, "Line1(1)", QColor(128, 128, 128), 90, 2445, 5310, 1);
-    addRule(this, "Line1(0)", Qt::white, 105, 2460, 5295, 2);
+    // The etched rule: grey, with a light line two pixels wide just below it.
+    const EtchedRule rule = etchedRule(palette());
+    addRule(this, "Line1(1)", rule.shadow, 90, 2445, 5310, 1);
+    addRule(this, "Line1(0)", rule.light, 105, 2460, 5295, 2);
 
-    auto* ok = new QPushButton(tr("OK"), this);
+    auto* ok = new CommandButton(tr("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setGeometry(twipsToPixels(4440, 3000, 780, 465));
     ok->setDefault(true);
@@ -103,8 +107,7 @@ frmAbout::frmAbout(const QIcon& icon)
     connect(this, &QDialog::rejected, this, &frmAbout::cmdOK_Click);
     ok->setFocus();
 
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
 }
 
 void frmAbout::cmdOK_Click() { close(); }

@@ -3,24 +3,47 @@
 
 #include <QApplication>
 #include <QFont>
-#include <QStyleFactory>
+#include <QFontDatabase>
+
+#include "design_style.h"
 
 namespace quillwright::window {
 
+namespace {
+
+// The classic dialog face where it is installed, else the first of its stand-ins. Picked from
+// the installed families rather than handed to Qt as a list: for each family on such a list
+// that is missing, Qt asks fontconfig for aliases and fallbacks, which cost a twentieth of the
+// program's start-up.
+QString designFamily()
+{
+    const QStringList installed = QFontDatabase::families();
+    for (const char* name :
+         {"MS Sans Serif", "Microsoft Sans Serif", "Liberation Sans", "Arimo", "DejaVu Sans"}) {
+        const QString family = QString::fromLatin1(name);
+        if (installed.contains(family, Qt::CaseInsensitive))
+            return family;
+    }
+    return {};
+}
+
+}  // namespace
+
 void applyDesignLook(QApplication& app)
 {
-    app.setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    app.setStyle(new DesignStyle);
     QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Microsoft Sans Serif"),
-                      QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                      QStringLiteral("DejaVu Sans")});
+    if (const QString family = designFamily(); !family.isEmpty())
+        font.setFamily(family);
     font.setStyleHint(QFont::SansSerif);
     // The classic face is a bitmap font at 8 points; the scalable faces that stand in for it
-    // elsewhere run wider, and match its widths at 7.5.
+    // elsewhere run wider. At 7.5 points, set a quarter pixel tighter, they match its widths
+    // closely enough that every fixed text fits the box the design gave it.
 #ifdef Q_OS_WIN
     font.setPointSize(8);
 #else
     font.setPointSizeF(7.5);
+    font.setLetterSpacing(QFont::AbsoluteSpacing, -0.25);
 #endif
     app.setFont(font);
 }

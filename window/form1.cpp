@@ -17,6 +17,7 @@
 #include "about_box.h"
 #include "app_icon.h"
 #include "binding.h"
+#include "placement.h"
 
 namespace quillwright::window {
 
@@ -64,8 +65,7 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
     Form_Load();
 
     setFixedSize(sizeHint());
-    if (const QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
+    centreOnScreen(this);
     control("txtGenDate")->setFocus();
 }
 

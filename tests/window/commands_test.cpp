@@ -239,14 +239,22 @@ private slots:
         QCOMPARE(f.widget<QLineEdit>("txtPlaLength")->text(), QStringLiteral("n/a"));
     }
 
+    void typingYesIntoTheBriefingBoxChoosesNothing_data()
+    {
+        QTest::addColumn<bool>("enter");
+        // Each way out on its own: an Enter first would end the edit before the Tab came.
+        QTest::newRow("Enter") << true;
+        QTest::newRow("Tab alone") << false;
+    }
+
     void typingYesIntoTheBriefingBoxChoosesNothing()
     {
+        QFETCH(bool, enter);
         WindowFixture f;
         f.showPage(1);
         auto* briefing = f.widget<QComboBox>("cboPlaBriefing");
         retype(briefing->lineEdit(), QStringLiteral("Yes"));
-        QTest::keyClick(briefing->lineEdit(), Qt::Key_Return);
-        QTest::keyClick(briefing->lineEdit(), Qt::Key_Tab);
+        QTest::keyClick(briefing->lineEdit(), enter ? Qt::Key_Return : Qt::Key_Tab);
         QCOMPARE(f.window->form().listIndex("cboPlaBriefing"), -1);
         QVERIFY(!f.widget("txtPlaFileSize")->isEnabled());
         QVERIFY(!f.widget("txtPlaLength")->isEnabled());

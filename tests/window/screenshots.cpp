@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// quillwright_screenshots DIR: saves each page, the Create page after a Create File, and the
-// About box as PNG files in DIR, for the README and for review.
+// quillwright_screenshots DIR [dark]: saves each page, the Create page after a Create File,
+// and the About box as PNG files in DIR, for the README and for review; with "dark", under a
+// dark desktop palette.
 #include <QApplication>
 #include <QDir>
 #include <QTabWidget>
@@ -9,8 +10,7 @@
 
 #include <cstdio>
 
-#include "app_font.h"
-#include "form1.h"
+#include "gui_support.h"
 
 using quillwright::ScratchFile;
 using quillwright::window::Form1;
@@ -32,10 +32,12 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     quillwright::window::applyDesignLook(app);
-    if (argc != 2) {
-        std::fputs("usage: quillwright_screenshots DIR\n", stderr);
+    if (argc < 2 || argc > 3 || (argc == 3 && qstrcmp(argv[2], "dark") != 0)) {
+        std::fputs("usage: quillwright_screenshots DIR [dark]\n", stderr);
         return 2;
     }
+    if (argc == 3)
+        QApplication::setPalette(quillwright::window::test::darkPalette());
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir work;
     Form1 window(ScratchFile(work.filePath(QStringLiteral("ya.qvx")).toStdString()));

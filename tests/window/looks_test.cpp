@@ -1,0 +1,429 @@
+// SPDX-License-Identifier: MIT
+// What the user sees and trips over: shared baselines, frame lines, focus frames, colours on
+// light and dark palettes, window placement and the drop-downs' wheel and list.
+#include <QAbstractItemView>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStyleOptionFrame>
+#include <QTextEdit>
+#include <QWheelEvent>
+#include <QtTest/qtestspontaneevent.h>
+
+#include "about_box.h"
+#include "colours.h"
+#include "gui_support.h"
+#include "page_tables.h"
+#include "placement.h"
+
+using namespace quillwright;
+using namespace quillwright::window;
+using namespace quillwright::window::test;
+
+namespace {
+
+bool isInk(QRgb pixel) { return qGray(pixel) < 110; }
+
+// The lowest row of `area` in `image` holding ink: for a run of capital letters, the row just
+// above their baseline.
+int lowestInkRow(const QImage& image, const QRect& area)
+{
+    for (int y = area.bottom(); y >= area.top(); --y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (isInk(image.pixel(x, y)))
+                return y;
+        }
+    }
+    return -1;
+}
+
+// Pixels whose colour changed enough to be seen between two renderings of one widget.
+int visiblyChangedPixels(const QImage& before, const QImage& after)
+{
+    int changed = 0;
+    for (int y = 0; y < before.height(); ++y) {
+        for (int x = 0; x < before.width(); ++x) {
+            if (contrastRatio(QColor(before.pixel(x, y)), QColor(after.pixel(x, y))) >= 2.5)
+                ++changed;
+        }
+    }
+    return changed;
+}
+
+int pageOf(std::string_view control)
+{
+    int index = 0;
+    for (const PageTable& page : pageTables()) {
+        for (const ControlRow& row : page.rows) {
+            if (row.name == control)
+                return index;
+        }
+        ++index;
+    }
+    return -1;
+}
+
+// Turns the mouse wheel over `widget` as the desktop delivers it: a spontaneous event, which
+// Qt passes up to the parents and uses to move the focus, as a sent one is not.
+void turnWheel(QWidget* widget, int notches)
+{
+    const QPointF local = widget->rect().center();
+    QWheelEvent wheel(local, widget->mapToGlobal(local), QPoint(), QPoint(0, -120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QSpontaneKeyEvent::setSpontaneous(&wheel);
+    QApplication::sendEvent(widget, &wheel);
+}
+
+QWidget* focusedControl()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && qobject_cast<QComboBox*>(focus->parentWidget()))
+        return focus->parentWidget();
+    return focus;
+}
+
+}  // namespace
+
+class LooksTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initApplicationLook(); }
+
+    // Every label that names an input, and every hint beside it, puts its text on the line
+    // of the input's own text. Filled with capitals, the lowest inked row is the baseline.
+    void captionsHintsAndInputsShareABaseline()
+    {
+        WindowFixture f;
+        int rows = 0;
+        for (int page = 0; page < 5; ++page) {
+            f.showPage(page);
+            QWidget* frame =
+                f.window->control(toQString(pageTables()[page].frameName).toStdString());
+            for (QLabel* label : frame->findChildren<QLabel*>()) {
+                QWidget* input = label->buddy();
+                // Single-line inputs with their caption on the row, not above it.
+                if (!input || !input->isEnabled() || input->height() > 30 ||
+                    label->y() < input->y())
+                    continue;
+                QList<QLabel*> row{label};
+                for (QLabel* other : frame->findChildren<QLabel*>()) {
+                    if (other != label && other->y() == input->y() && !other->buddy())
+                        row << other;
+                }
+                auto* line = qobject_cast<QLineEdit*>(input);
+                if (auto* box = qobject_cast<QComboBox*>(input))
+                    line = box->lineEdit();
+                line->setText(QStringLiteral("HHHH"));
+                for (QLabel* each : row)
+                    each->setText(QStringLiteral("HHHH"));
+                const QImage image = frame->grab().toImage();
+                const QRect text(input->x() + 4, input->y() + 2, 20, input->height() - 5);
+                const int inputBaseline = lowestInkRow(image, text);
+                QVERIFY2(inputBaseline > 0, qPrintable(input->objectName()));
+                for (QLabel* each : row) {
+                    // A caption's box may reach under the input's left edge.
+                    const QRect area = each->geometry().adjusted(0, 0, -3, 0);
+                    QVERIFY2(lowestInkRow(image, area) == inputBaseline,
+                             qPrintable(QStringLiteral("%1 at %2, %3 at %4")
+                                            .arg(each->objectName())
+                                            .arg(lowestInkRow(image, area))
+                                            .arg(input->objectName())
+                                            .arg(inputBaseline)));
+                    ++rows;
+                }
+            }
+        }
+        QVERIFY(rows >= 25);
+    }
+
+    // Labels keep the size the design gave them; fixed texts in boxes (the game's name, the
+    // greyed placeholders) and on buttons must show whole in it at the design font.
+    void everyFixedTextShowsWhole()
+    {
+        WindowFixture f;
+        f.window->mnuAbout_Click();
+        QStringList cut;
+        const auto check = [&cut](const QString& what, const QRect& needed, const QRect& room) {
+            if (needed.width() > room.width() || needed.height() > room.height())
+                cut << QStringLiteral("%1 needs %2x%3 in %4x%5")
+                           .arg(what)
+                           .arg(needed.width())
+                           .arg(needed.height())
+                           .arg(room.width())
+                           .arg(room.height());
+        };
+        QList<QLabel*> labels = f.window->findChildren<QLabel*>();
+        labels += f.window->aboutBox()->findChildren<QLabel*>();
+        for (QLabel* label : labels) {
+            if (label->text().isEmpty())
+                continue;
+            const QRect room = label->contentsRect();
+            check(label->text(),
+                  label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                    Qt::TextWordWrap | label->alignment(),
+                                                    label->text()),
+                  room);
+        }
+        for (const char* name :
+             {"txtPlaGame", "txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength"}) {
+            auto* box = f.widget<QLineEdit>(name);
+            QStyleOptionFrame option;
+            option.initFrom(box);
+            option.rect = box->rect();
+            option.lineWidth =
+                box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+            // A line edit keeps two pixels on each side between its contents and the text.
+            const QRect room = box->style()
+                                   ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                                   .adjusted(2, 0, -2, 0);
+            check(box->text(), box->fontMetrics().boundingRect(box->text()), room);
+        }
+        for (QPushButton* button : f.window->findChildren<QPushButton*>())
+            check(button->text(), button->fontMetrics().boundingRect(button->text()),
+                  button->rect().adjusted(6, 6, -6, -6));
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    void framesDrawTheirCaptionOnAVisibleLine_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+
+    // The frame's top line runs through its caption's height, and reads against the window
+    // at least as well as guidelines ask of a control's outline (3:1).
+    void framesDrawTheirCaptionOnAVisibleLine()
+    {
+        QFETCH(bool, dark);
+        PaletteScope palette(dark ? darkPalette() : QApplication::palette());
+        WindowFixture f;
+        for (int page = 0; page < 5; ++page) {
+            f.showPage(page);
+            auto* frame = f.widget<QGroupBox>(pageTables()[page].frameName);
+            const QImage image = frame->grab().toImage();
+            const QColor window = frame->palette().color(QPalette::Window);
+            const auto lineRows = [&](int from, int to) {
+                QList<int> rows;
+                for (int y = from; y <= to; ++y) {
+                    int seen = 0;
+                    for (int x = 0; x < image.width(); ++x)
+                        seen += contrastRatio(QColor(image.pixel(x, y)), window) >= 3.0;
+                    if (seen >= image.width() * 3 / 4)
+                        rows << y;
+                }
+                return rows;
+            };
+            const int captionHeight = frame->fontMetrics().height();
+            QVERIFY2(!lineRows(1, captionHeight - 2).isEmpty(), qPrintable(frame->title()));
+            QVERIFY2(!lineRows(image.height() - 4, image.height() - 1).isEmpty(),
+                     qPrintable(frame->title()));
+        }
+    }
+
+    void focusIsClearlyVisible_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char* name : {"txtGenDescription", "txtLoaInstructions", "txtCopPart2",
+                                 "rtfOutputFile", "cmdCreateFile", "cmdExit"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+        QTest::newRow("About box OK") << QStringLiteral("cmdOK");
+    }
+
+    // Taking the focus must change a frame's worth of pixels by a contrast one can see, not
+    // just show a caret.
+    void focusIsClearlyVisible()
+    {
+        QFETCH(QString, control);
+        WindowFixture f;
+        QWidget* widget = nullptr;
+        if (control == QLatin1String("cmdOK")) {
+            f.window->mnuAbout_Click();
+            widget = f.window->aboutBox()->findChild<QWidget*>(control);
+            QApplication::setActiveWindow(f.window->aboutBox());
+            QVERIFY(QTest::qWaitForWindowActive(f.window->aboutBox()));
+            f.window->aboutBox()->findChild<QWidget*>(QStringLiteral("picIcon"))->setFocus();
+        } else {
+            f.showPage(pageOf(control.toStdString()));
+            widget = f.widget(control.toStdString());
+            f.widget("TabStrip1")->setFocus();
+        }
+        widget->clearFocus();
+        const QImage before = widget->grab().toImage();
+        widget->setFocus(Qt::TabFocusReason);
+        QVERIFY(widget->hasFocus());
+        const QImage after = widget->grab().toImage();
+        const int changed = visiblyChangedPixels(before, after);
+        QVERIFY2(changed >= 3 * (widget->width() + widget->height()) / 2,
+                 qPrintable(QString::number(changed)));
+    }
+
+    // At 1.5x a box's edges fall on half pixels; each of its four frame lines must still show.
+    void multiLineBoxesKeepTheirWholeFrameAtFractionalScale()
+    {
+        WindowFixture f;
+        for (const char* name : {"txtGenDescription", "rtfOutputFile"}) {
+            f.showPage(pageOf(name));
+            QWidget* box = f.widget(name);
+            QPixmap pixmap(box->size() * 3 / 2);
+            pixmap.setDevicePixelRatio(1.5);
+            pixmap.fill(Qt::transparent);
+            box->render(&pixmap);
+            const QImage image = pixmap.toImage();
+            const QColor base = box->palette().color(QPalette::Base);
+            const auto framed = [&](int x0, int y0, int dx, int dy, int length) {
+                int seen = 0;
+                for (int i = 0; i < length; ++i)
+                    seen +=
+                        contrastRatio(QColor(image.pixel(x0 + i * dx, y0 + i * dy)), base) >= 1.8;
+                return seen >= length * 9 / 10;
+            };
+            const int w = image.width();
+            const int h = image.height();
+            QVERIFY2(framed(0, 0, 1, 0, w), name);
+            QVERIFY2(framed(0, h - 1, 1, 0, w), name);
+            QVERIFY2(framed(0, 0, 0, 1, h), name);
+            QVERIFY2(framed(w - 1, 0, 0, 1, h), name);
+        }
+    }
+
+    void designColoursOnLightPalettesReadableOnDarkOnes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light palette") << false;
+        QTest::newRow("dark palette") << true;
+    }
+
+    void designColoursOnLightPalettesReadableOnDarkOnes()
+    {
+        QFETCH(bool, dark);
+        PaletteScope palette(dark ? darkPalette() : QApplication::palette());
+        WindowFixture f;
+        f.window->mnuAbout_Click();
+        frmAbout* about = f.window->aboutBox();
+        const std::pair<QWidget*, QColor> texts[] = {
+            {f.widget("Label54"), QColor(0, 0, 255)},
+            {about->findChild<QWidget*>(QStringLiteral("lblTitle")), QColor(Qt::black)},
+            {about->findChild<QWidget*>(QStringLiteral("lblDescription")), QColor(Qt::black)},
+            {about->findChild<QWidget*>(QStringLiteral("lblDisclaimer")), QColor(Qt::black)},
+            {about->findChild<QWidget*>(QStringLiteral("Label3")), QColor(0, 0, 192)},
+        };
+        for (const auto& [label, design] : texts) {
+            const QColor shown = label->palette().color(QPalette::WindowText);
+            const QColor behind = label->palette().color(QPalette::Window);
+            QVERIFY2(contrastRatio(shown, behind) >= 4.5, qPrintable(label->objectName()));
+            if (!dark)
+                QCOMPARE(shown, design);
+            else if (design == QColor(Qt::black))  // as bright as the text around it
+                QCOMPARE(shown, QApplication::palette().color(QPalette::WindowText));
+        }
+        const QColor light = about->findChild<QWidget*>(QStringLiteral("Line1(0)"))
+                                 ->palette()
+                                 .color(QPalette::Window);
+        const QColor behind = about->palette().color(QPalette::Window);
+        if (dark)
+            QVERIFY2(contrastRatio(light, behind) < 1.5, qPrintable(light.name()));
+        else
+            QCOMPARE(light, QColor(Qt::white));
+    }
+
+    // The preview's monospaced face reaches its document once the page is shown, also when the
+    // file was written while the page was hidden.
+    void previewShowsTheFileInAMonospacedFace()
+    {
+        WindowFixture f;
+        auto* preview = f.widget<QTextEdit>("rtfOutputFile");
+        QVERIFY(QFontInfo(preview->font()).fixedPitch());
+        f.window->form().setText("txtCreOutputFile",
+                                 f.path(QStringLiteral("out.txt")).toStdString());
+        f.window->cmdCreateFile_Click();
+        QVERIFY(!preview->toPlainText().isEmpty());
+        f.showPage(4);
+        QVERIFY(QFontInfo(preview->document()->defaultFont()).fixedPitch());
+        QCOMPARE(preview->document()->defaultFont(), preview->font());
+    }
+
+    void placeInsideKeepsTitleBarOnTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("fits: centred")
+            << QRect(0, 0, 1280, 1024) << QSize(680, 600) << QPoint(300, 212);
+        QTest::newRow("fits below a top panel: centred in what is left")
+            << QRect(0, 30, 1280, 994) << QSize(680, 600) << QPoint(300, 227);
+        QTest::newRow("2x on 1280x1024: larger than the screen, corner at its corner")
+            << QRect(0, 0, 640, 512) << QSize(680, 600) << QPoint(0, 0);
+        QTest::newRow("larger than an area right of a side panel")
+            << QRect(48, 24, 592, 488) << QSize(680, 600) << QPoint(48, 24);
+        QTest::newRow("wider only: centred in height")
+            << QRect(0, 0, 640, 1000) << QSize(680, 600) << QPoint(0, 200);
+    }
+
+    void placeInsideKeepsTitleBarOnTheScreen()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QSize, frame);
+        QFETCH(QPoint, expected);
+        QCOMPARE(placeInside(available, frame), expected);
+    }
+
+    void windowsOpenInsideTheAvailableArea()
+    {
+        WindowFixture f;
+        f.window->mnuAbout_Click();
+        for (QWidget* window :
+             {static_cast<QWidget*>(f.window.get()), static_cast<QWidget*>(f.window->aboutBox())}) {
+            const QRect available = window->screen()->availableGeometry();
+            QVERIFY2(window->frameGeometry().left() >= available.left() &&
+                         window->frameGeometry().top() >= available.top(),
+                     qPrintable(window->objectName()));
+        }
+    }
+
+    // Scrolling down a page must not change an answer on the way; once the user has put the
+    // focus in the box, the wheel steps through the list and runs its handler.
+    void wheelChangesADropDownOnlyOnceItHasTheFocus()
+    {
+        WindowFixture f;
+        f.showPage(1);
+        auto* briefing = f.widget<QComboBox>("cboPlaBriefing");
+        QWidget* title = f.widget("txtPlaLevelName");
+        title->setFocus();
+        // Over the edit part and over the arrow, which belongs to the box itself.
+        turnWheel(briefing->lineEdit(), 2);
+        turnWheel(briefing, 2);
+        QCOMPARE(f.window->form().listIndex("cboPlaBriefing"), -1);
+        QCOMPARE(briefing->currentText(), QStringLiteral("No"));
+        QVERIFY(!f.widget("txtPlaFileSize")->isEnabled());
+        QCOMPARE(focusedControl(), title);
+
+        briefing->setFocus();
+        turnWheel(briefing, 1);
+        turnWheel(briefing, 1);
+        QCOMPARE(f.window->form().listIndex("cboPlaBriefing"), 1);
+        QVERIFY(f.widget("txtPlaFileSize")->isEnabled());
+    }
+
+    // Typed "Yes" and opened the list: the list shows "Yes" highlighted, so Enter takes it.
+    void listOpensOnTheTypedItem()
+    {
+        WindowFixture f;
+        f.showPage(1);
+        auto* briefing = f.widget<QComboBox>("cboPlaBriefing");
+        briefing->setFocus();
+        QTest::keyClick(briefing->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(briefing->lineEdit(), QStringLiteral("Yes"));
+        QTest::keyClick(briefing->lineEdit(), Qt::Key_Down, Qt::AltModifier);
+        QVERIFY(briefing->view()->isVisible());
+        QCOMPARE(briefing->view()->currentIndex().row(), 1);
+        QTest::keyClick(briefing->view(), Qt::Key_Return);
+        QCOMPARE(f.window->form().listIndex("cboPlaBriefing"), 1);
+        QVERIFY(f.widget("txtPlaFileSize")->isEnabled());
+    }
+};
+
+QTEST_MAIN(LooksTest)
+#include "looks_test.moc"

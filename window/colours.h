@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QColor>
+
+class QPalette;
+
+namespace quillwright::window {
+
+// Contrast of two colours as screen-reading guidelines measure it: 1 (none) to 21.
+double contrastRatio(const QColor& a, const QColor& b);
+
+// A palette is dark when its text is lighter than the window behind it.
+bool isDarkPalette(const QPalette& palette);
+
+// The design's colour where it reads well enough on `background`; otherwise the same hue,
+// lightened on a dark background or darkened on a light one until it reaches `minimum`.
+QColor readableOn(const QColor& design, const QColor& background, double minimum = 4.5);
+
+// The colour for text in `design` colour on the palette's window: as above, except that text
+// the design gave in black or grey takes the palette's own text colour where it must change,
+// so that it does not stand dimmer than the text around it.
+QColor readableText(const QColor& design, const QPalette& palette);
+
+// An etched rule: a dark line with a light one just below it. The design's grey and white on
+// light palettes; on dark ones a grey that still shows and a light line that does not glare.
+struct EtchedRule {
+    QColor shadow;
+    QColor light;
+};
+EtchedRule etchedRule(const QPalette& palette);
+
+}  // namespace quillwright::window

@@ -1,0 +1,21 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <QProxyStyle>
+
+namespace quillwright::window {
+
+// Fusion, with the standard icons of controls the user may never see (the menu bar's overflow
+// button) loaded when first drawn rather than when the control is made: loading one brings in
+// every image-format plugin, a noticeable share of the program's start-up.
+class DesignStyle : public QProxyStyle {
+    Q_OBJECT
+
+public:
+    DesignStyle();
+
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
+                       const QWidget* widget = nullptr) const override;
+};
+
+}  // namespace quillwright::window

@@ -1,0 +1,213 @@
+// SPDX-License-Identifier: MIT
+#include "input_widgets.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QSignalBlocker>
+#include <QWheelEvent>
+
+#include "colours.h"
+
+namespace quillwright::window {
+
+namespace {
+
+// Two pixels of the highlight colour just inside `rect`: plain enough to read at a glance,
+// and the same on every kind of input.
+void paintFocusRing(QWidget* widget, const QRect& rect)
+{
+    QPainter painter(widget);
+    const QColor colour = widget->palette().color(QPalette::Highlight);
+    painter.fillRect(QRect(rect.left(), rect.top(), rect.width(), 2), colour);
+    painter.fillRect(QRect(rect.left(), rect.bottom() - 1, rect.width(), 2), colour);
+    painter.fillRect(QRect(rect.left(), rect.top(), 2, rect.height()), colour);
+    painter.fillRect(QRect(rect.right() - 1, rect.top(), 2, rect.height()), colour);
+}
+
+// A multi-line box draws its own one-pixel frame over what the style drew, with a pixel of
+// the box's base colour inside it that its text area stays clear of. The style's frame sits
+// on half pixels, and at fractional scales the text area covered its top and bottom lines.
+void paintBoxFrame(QAbstractScrollArea* box)
+{
+    QPainter painter(box);
+    const QPalette& palette = box->palette();
+    painter.fillRect(box->rect().adjusted(1, 1, -1, -1), palette.color(QPalette::Base));
+    // Filled, not stroked: a stroke straddles the edge and at 1.5x half of it was clipped.
+    const QColor line = palette.color(QPalette::Window).darker(isDarkPalette(palette) ? 60 : 150);
+    const QRect r = box->rect();
+    painter.fillRect(QRect(0, 0, r.width(), 1), line);
+    painter.fillRect(QRect(0, r.height() - 1, r.width(), 1), line);
+    painter.fillRect(QRect(0, 0, 1, r.height()), line);
+    painter.fillRect(QRect(r.width() - 1, 0, 1, r.height()), line);
+    painter.end();
+    if (box->hasFocus())
+        paintFocusRing(box, box->rect());
+}
+
+// One empty completer, lent to each drop-down's edit part while the box takes the edit over.
+QCompleter* standInCompleter()
+{
+    static QPointer<QCompleter> standIn;
+    if (!standIn)
+        standIn = new QCompleter(QCoreApplication::instance());
+    return standIn;
+}
+
+}  // namespace
+
+void PageFrame::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    const QFontMetrics metrics = fontMetrics();
+    const EtchedRule rule = etchedRule(palette());
+    const int lineTop = metrics.height() / 2;
+    const QRect box(0, lineTop, width() - 2, height() - lineTop - 2);
+    painter.setPen(rule.light);
+    painter.drawRect(box.translated(1, 1));
+    painter.setPen(rule.shadow);
+    painter.drawRect(box);
+
+    // The caption interrupts the line, on the window's own background.
+    const QRect caption(8, 0, metrics.horizontalAdvance(title()) + 4, metrics.height());
+    painter.fillRect(caption, palette().color(QPalette::Window));
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
+}
+
+void ChoiceEdit::focusOutEvent(QFocusEvent* event)
+{
+    const QSignalBlocker quiet(this);
+    QLineEdit::focusOutEvent(event);
+}
+
+void ChoiceEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        const QSignalBlocker quiet(this);
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
+{
+    // A line edit of its own makes the box editable. setEditable(true) would also build the
+    // list's popup window at once, the costliest part of starting the program; the list is
+    // only needed when the user opens it.
+    auto* edit = new ChoiceEdit(this);
+    // Handing over an edit without a completer makes QComboBox build one over its list, a
+    // sizeable part of start-up; an empty one stands in until it is removed below.
+    edit->setCompleter(standInCompleter());
+    setLineEdit(edit);
+    setInsertPolicy(QComboBox::NoInsert);
+    // No completion: the text is exactly what the user types.
+    setCompleter(nullptr);
+}
+
+void ChoiceBox::showPopup()
+{
+    QComboBox::showPopup();
+    m_listOpen = true;
+    // The box shows typed text with no item chosen; the list opens on the item it names, so
+    // that Enter takes what the box already says.
+    const int match = findText(currentText(), Qt::MatchFixedString);
+    if (match >= 0)
+        view()->setCurrentIndex(model()->index(match, modelColumn()));
+}
+
+void ChoiceBox::hidePopup()
+{
+    m_listOpen = false;
+    QComboBox::hidePopup();
+}
+
+// A wheel turned while scrolling past the page must not change an answer on the way.
+void ChoiceBox::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    QComboBox::wheelEvent(event);
+}
+
+MultiLineBox::MultiLineBox(QWidget* parent) : QPlainTextEdit(parent)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setTabChangesFocus(true);
+    setViewportMargins(1, 1, 1, 1);
+    // Text starts near the top, as in a single-line box, so its first line shares the row.
+    document()->setDocumentMargin(1);
+}
+
+int MultiLineBox::firstLineTop() const
+{
+    return frameWidth() + viewportMargins().top() + qRound(document()->documentMargin());
+}
+
+// The scroll area paints its frame from event(), not from a virtual paintEvent, so the ring
+// goes on after it there.
+bool MultiLineBox::event(QEvent* event)
+{
+    const bool handled = QPlainTextEdit::event(event);
+    if (event->type() == QEvent::Paint)
+        paintBoxFrame(this);
+    return handled;
+}
+
+PreviewBox::PreviewBox(QWidget* parent) : QTextEdit(parent)
+{
+    setReadOnly(true);
+    setAcceptRichText(false);
+    setLineWrapMode(QTextEdit::NoWrap);
+    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setFocusPolicy(Qt::StrongFocus);
+    setTabChangesFocus(true);
+    setViewportMargins(1, 1, 1, 1);
+}
+
+// The document takes the widget's font when it changes, and lays itself out in it: for a box
+// on a page that is not shown at start, that loaded a second face before the window appeared.
+// Until the box is first shown the widget keeps the font and the document waits for it.
+void PreviewBox::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange && !m_shown) {
+        m_fontWaiting = true;
+        QAbstractScrollArea::changeEvent(event);
+        return;
+    }
+    QTextEdit::changeEvent(event);
+}
+
+void PreviewBox::showEvent(QShowEvent* event)
+{
+    m_shown = true;
+    if (m_fontWaiting) {
+        m_fontWaiting = false;
+        document()->setDefaultFont(font());
+    }
+    QTextEdit::showEvent(event);
+}
+
+bool PreviewBox::event(QEvent* event)
+{
+    const bool handled = QTextEdit::event(event);
+    if (event->type() == QEvent::Paint)
+        paintBoxFrame(this);
+    return handled;
+}
+
+void CommandButton::paintEvent(QPaintEvent* event)
+{
+    QPushButton::paintEvent(event);
+    if (hasFocus())
+        paintFocusRing(this, rect().adjusted(3, 3, -3, -3));
+}
+
+}  // namespace quillwright::window
