@@ -33,6 +33,11 @@ ReadOutcome LoadMissionFile(std::string_view path)
         refused.error = inQuotes(path) + " is a folder, not a file.";
         return refused;
     }
+    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) > kMaxMissionFileSize) {
+        refused.error = inQuotes(path) + " is larger than 64 MiB: too big for a mission "
+                                         "information file.";
+        return refused;
+    }
     errno = 0;
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -382,6 +382,8 @@ TEST_F(LoadTest, refusesWhatIsNoFileToRead)
     // Sparse: no 64 MiB written to disk.
     fs::resize_file(m_file, kMaxMissionFileSize + 1);
     expectRefusal(m_file, "64 MiB");
+    // A device without end is read no further than the limit.
+    expectRefusal("/dev/zero", "64 MiB");
 }
 
 TEST_F(LoadTest, refusesAFileTheUserMayNotRead)
