@@ -51,17 +51,14 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     buildMenus();
     buildClientArea();
+    setAcceptDrops(true);
 
     m_form.addListener([this](const ControlState& state) {
         if (QWidget* widget = control(state.name))
             showState(widget, state);
     });
     m_form.setText("txtCreOutputFile", defaultOutputPath().toStdString());
-    for (const ControlState& state : m_form.controls()) {
-        QWidget* widget = control(state.name);
-        showState(widget, state);
-        connectEdits(widget, m_form, [this](std::string_view name) { dropDownChosen(name); });
-    }
+    connectControls();
     Form_Load();
 
     setFixedSize(sizeHint());
@@ -69,15 +66,21 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
     control("txtGenDate")->setFocus();
 }
 
-Form1::~Form1()
+Form1::~Form1() { delete m_about; }
+
+void Form1::connectControls()
 {
-    delete m_about;
-    // Widgets can signal edits while they are torn down (a text box clearing its document);
-    // none of that is the user's doing, and the form must not hear it.
-    for (const auto& [name, widget] : m_pages.controls) {
-        widget->blockSignals(true);
-        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
-            combo->lineEdit()->blockSignals(true);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const Field field = Field::at(i);
+        QWidget* widget = control(field.name());
+        showState(widget, m_form.control(field));
+        connectEdits(widget, field, m_form, &m_formLinks);
+        acceptFileDrops(widget);
+    }
+    // Connected after the binding, so the form already holds the choice when a handler runs.
+    for (const ChoiceHandler& choice : kChoiceHandlers) {
+        connect(qobject_cast<QComboBox*>(control(choice.field.name())), &QComboBox::activated,
+                &m_formLinks, [this, run = choice.run] { (this->*run)(); });
     }
 }
 
@@ -93,6 +96,9 @@ void Form1::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* open = file->addAction(tr("&Open..."));
+    open->setObjectName(QStringLiteral("mnuOpen"));
+    connect(open, &QAction::triggered, this, &Form1::mnuOpen_Click);
     QAction* exit = file->addAction(tr("E&xit"));
     exit->setObjectName(QStringLiteral("mnuExit"));
     connect(exit, &QAction::triggered, this, &Form1::mnuExit_Click);
