@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QUrl>
 
+#include <tuple>
+
 #include "command_line.h"
 #include "gui_support.h"
 #include "quillwright/mission_file.h"
@@ -167,17 +169,22 @@ private slots:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
             environment.remove(QString::fromLatin1(name));
-        const auto run = [&](const QString& option) {
+        const auto run = [&](const QStringList& arguments) {
             QProcess program;
             program.setProcessEnvironment(environment);
-            program.start(QStringLiteral(QUILLWRIGHT_EXECUTABLE), {option});
+            program.start(QStringLiteral(QUILLWRIGHT_EXECUTABLE), arguments);
             program.waitForFinished(10000);
-            return std::pair(program.exitCode(), program.readAllStandardOutput());
+            return std::tuple(program.exitCode(), program.readAllStandardOutput(),
+                              program.readAllStandardError());
         };
-        QCOMPARE(run(QStringLiteral("--version")), std::pair(0, QByteArray("quillwright 0.6\n")));
-        const auto [code, help] = run(QStringLiteral("--help"));
+        QCOMPARE(std::get<1>(run({"--version"})), QByteArray("quillwright 0.6\n"));
+        const auto [code, help, helpError] = run({"--help"});
         QCOMPARE(code, 0);
         QVERIFY2(help.startsWith("Usage: quillwright [options] [FILE]"), help.constData());
+        // Qt's own options still reach Qt: only the unknown one is refused.
+        const auto [badCode, badOut, badError] = run({"-platform", "offscreen", "--bogus"});
+        QCOMPARE(badCode, 2);
+        QVERIFY2(badError.contains("quillwright: Unknown option 'bogus'."), badError.constData());
     }
 
     void droppedFileOpensWhereverItLands()
