@@ -36,18 +36,9 @@ void startUp(MissionForm& form)
     fillListsAndDefaults(form);
 }
 
-std::vector<std::string> linesOf(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    return lines;
-}
-
 bool hasLine(const std::string& bytes, const std::string& line)
 {
-    const auto lines = linesOf(bytes);
+    const auto lines = test::linesOf(bytes);
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
@@ -78,7 +69,7 @@ protected:
 
 TEST_F(MissionFileTest, startUpStateGivesTheGoldenFile)
 {
-    ASSERT_EQ(linesOf(kGolden).size(), 63u);
+    ASSERT_EQ(test::linesOf(kGolden).size(), 63u);
     const WriteOutcome outcome = write(m_out);
     ASSERT_TRUE(outcome.ok()) << outcome.error;
     EXPECT_TRUE(outcome.unencodable.empty());
@@ -118,7 +109,7 @@ TEST_F(MissionFileTest, writesWhatTheUserEntered)
 
     ASSERT_TRUE(write(m_out).ok());
     const std::string file = test::readBytes(m_out);
-    EXPECT_EQ(linesOf(file).at(1), " ");
+    EXPECT_EQ(test::linesOf(file).at(1), " ");
     EXPECT_TRUE(hasLine(file, "Description             : " + std::string(45, 'a') + " " +
                                   std::string(8, 'b')));
     EXPECT_TRUE(hasLine(file, "Briefing                : Perhaps"));

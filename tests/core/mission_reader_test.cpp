@@ -41,15 +41,6 @@ void followChoice(MissionForm& form, Field field)
     }
 }
 
-std::vector<std::string> splitLines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    return lines;
-}
-
 class ReaderTest : public ::testing::Test {
 protected:
     std::string build(MissionForm& form)
@@ -296,7 +287,7 @@ std::string goldenWith(const std::string& from, const std::string& to)
 std::string firstLines(std::size_t count)
 {
     std::string bytes;
-    const std::vector<std::string> lines = splitLines(kGolden);
+    const std::vector<std::string> lines = test::linesOf(kGolden);
     for (std::size_t i = 0; i < count; ++i)
         bytes += lines[i] + "\r\n";
     return bytes;

@@ -14,15 +14,6 @@ namespace {
 
 const std::string kIndent(26, ' ');
 
-std::vector<std::string> splitLines(const std::string& bytes)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
-        lines.push_back(bytes.substr(start, end - start));
-    return lines;
-}
-
 class ParagraphRead : public ::testing::Test {
 protected:
     // The paragraph as WriteWrappedParagraph writes it, then as the reader reads it back.
@@ -34,7 +25,7 @@ protected:
         WriteWrappedParagraph(text, test, prefix, out, m_scratch);
         if (wrapped)
             *wrapped = out;
-        const std::vector<std::string> lines = splitLines(out);
+        const std::vector<std::string> lines = test::linesOf(out);
         std::vector<std::string_view> bodies;
         for (std::size_t i = 0; i < lines.size(); ++i) {
             EXPECT_TRUE(i == 0 || lines[i].starts_with(prefix)) << lines[i];

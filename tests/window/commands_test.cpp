@@ -13,19 +13,6 @@ using namespace quillwright::window::test;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // Replaces what a single-line box shows by typing, as a user who selects all first.
 void retype(QWidget* box, const QString& text)
 {

@@ -22,19 +22,6 @@ using namespace quillwright::window::test;
 
 namespace {
 
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
-
 // A file as Create File writes it for a form filled in with the awkward cases: typed line
 // breaks and runs of spaces, free text in a drop-down, "Yes" chosen with a typed length.
 QByteArray awkwardFile(const ScratchFile& scratch)
