@@ -6,9 +6,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
-
 #include "quillwright/mission_file.h"
 #include "temp_folder.h"
 
@@ -373,25 +370,26 @@ TEST_F(LoadTest, refusesWhatIsNoFileToRead)
     // Sparse: no 64 MiB written to disk.
     fs::resize_file(m_file, kMaxMissionFileSize + 1);
     expectRefusal(m_file, "64 MiB");
+#ifndef _WIN32
     // A device without end is read no further than the limit.
     expectRefusal("/dev/zero", "64 MiB");
+#endif
 }
 
 TEST_F(LoadTest, refusesAFileTheUserMayNotRead)
 {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs POSIX users and permissions";
+#else
     test::writeBytes(m_file, kGolden);
     fs::permissions(m_file, fs::perms::owner_write, fs::perm_options::replace);
-    const auto body = [&] {
-        // Root reads anything; an ordinary user may not.
-        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
-            std::_Exit(3);
-        const ReadOutcome read = LoadMissionFile(m_file.string());
-        std::_Exit(!read.ok() && read.error.find("Permission denied") != std::string::npos &&
-                           read.error.find(m_file.string()) != std::string::npos
-                       ? 0
-                       : 1);
-    };
-    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+    // Root reads anything; an ordinary user may not.
+    const test::ChildResult child =
+        test::runAs(test::kUser, [&] { return LoadMissionFile(m_file.string()).error; });
+    ASSERT_TRUE(child.exitedCleanly());
+    EXPECT_NE(child.output.find("Permission denied"), std::string::npos) << child.output;
+    EXPECT_NE(child.output.find(m_file.string()), std::string::npos) << child.output;
+#endif
 }
 
 TEST(ApplyMissionFile, leavesTheFormAloneForARefusedFile)
