@@ -5,6 +5,7 @@
 #include <string>
 
 #include "quillwright/mission_file.h"
+#include "quillwright/mission_reader.h"
 
 namespace {
 
@@ -65,6 +66,41 @@ BENCHMARK(writeWrappedParagraph)
     ->Arg(64 << 10)
     ->Arg(1 << 20)
     ->Unit(benchmark::kMicrosecond);
+
+// Opening a file of about `size` bytes, most of it in the two long paragraphs, from disk into
+// a started-up form.
+void openMissionFile(benchmark::State& state)
+{
+    const auto folder = benchFolder();
+    const ScratchFile scratch(folder / "ya.qvx");
+    const std::string path = (folder / "Open-Info.txt").string();
+    const auto size = static_cast<std::size_t>(state.range(0));
+    MissionForm written;
+    fillListsAndDefaults(written);
+    written.setText("txtGenDescription", prose(2000));
+    written.setText("txtLoaInstructions", prose(size / 2));
+    written.setText("txtCopPart2", prose(size / 2));
+    const WriteOutcome outcome = WriteMissionFile(written, path, scratch);
+    if (!outcome.ok())
+        state.SkipWithError(outcome.error.c_str());
+    MissionForm form;
+    fillListsAndDefaults(form);
+    for (auto _ : state) {
+        const ReadOutcome read = LoadMissionFile(path);
+        if (!read.ok())
+            state.SkipWithError(read.error.c_str());
+        ApplyMissionFile(form, read);
+        benchmark::DoNotOptimize(form.text("txtCopPart2").data());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                            static_cast<std::int64_t>(std::filesystem::file_size(path)));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(openMissionFile)
+    ->RangeMultiplier(4)
+    ->Range(16 << 10, 4 << 20)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 
 }  // namespace
 

@@ -31,8 +31,6 @@ std::string fromWidgetText(QString text)
     return text.replace(QLatin1Char('\n'), QStringLiteral("\r\n")).toStdString();
 }
 
-std::string nameOf(const QWidget* widget) { return widget->objectName().toStdString(); }
-
 void showItems(QComboBox* box, const ControlState& state)
 {
     QStringList items;
@@ -55,28 +53,24 @@ void showItems(QComboBox* box, const ControlState& state)
 
 }  // namespace
 
-void connectEdits(QWidget* widget, MissionForm& form,
-                  std::function<void(std::string_view name)> chosen)
+void connectEdits(QWidget* widget, Field field, MissionForm& form, QObject* context)
 {
-    const std::string name = nameOf(widget);
     // textEdited and activated stand for the user's own actions only, so the form's writes
     // back into the widgets never come round again as edits.
+    const auto setText = [&form, field](const QString& text) {
+        form.setText(field, text.toStdString());
+    };
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        QObject::connect(line, &QLineEdit::textEdited, line, [&form, name](const QString& text) {
-            form.setText(name, text.toStdString());
-        });
+        QObject::connect(line, &QLineEdit::textEdited, context, setText);
     } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
         // textChanged also fires for programmatic changes; showState blocks those.
-        QObject::connect(box, &QPlainTextEdit::textChanged, box, [&form, name, box] {
-            form.setText(name, fromWidgetText(plainText(box)));
+        QObject::connect(box, &QPlainTextEdit::textChanged, context, [&form, field, box] {
+            form.setText(field, fromWidgetText(plainText(box)));
         });
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        QObject::connect(
-            combo->lineEdit(), &QLineEdit::textEdited, combo,
-            [&form, name](const QString& text) { form.setText(name, text.toStdString()); });
-        QObject::connect(combo, &QComboBox::activated, combo, [&form, name, chosen](int index) {
-            form.chooseItem(name, static_cast<std::int16_t>(index));
-            chosen(name);
+        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, context, setText);
+        QObject::connect(combo, &QComboBox::activated, context, [&form, field](int index) {
+            form.chooseItem(field, static_cast<std::int16_t>(index));
         });
     }
 }

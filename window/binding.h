@@ -1,19 +1,18 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <functional>
-#include <string_view>
-
+#include "quillwright/fields.h"
 #include "quillwright/mission_form.h"
 
+class QObject;
 class QWidget;
 
 namespace quillwright::window {
 
-// View to model: the user's own edits of `widget` become the text of its control. `chosen`
-// runs after the user has chosen an item from a drop-down's list, never after typing.
-void connectEdits(QWidget* widget, MissionForm& form,
-                  std::function<void(std::string_view name)> chosen);
+// View to model: the user's own edits of `widget` become the text of `field`, and an item
+// chosen from a drop-down's list becomes its choice. The connections end when `context` is
+// destroyed, which must happen before `form` goes.
+void connectEdits(QWidget* widget, Field field, MissionForm& form, QObject* context);
 
 // Model to view: makes `widget` show `state`, leaving alone what it already shows.
 void showState(QWidget* widget, const ControlState& state);

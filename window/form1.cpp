@@ -56,11 +56,7 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
             showState(widget, state);
     });
     m_form.setText("txtCreOutputFile", defaultOutputPath().toStdString());
-    for (const ControlState& state : m_form.controls()) {
-        QWidget* widget = control(state.name);
-        showState(widget, state);
-        connectEdits(widget, m_form, [this](std::string_view name) { dropDownChosen(name); });
-    }
+    connectControls();
     Form_Load();
 
     setFixedSize(sizeHint());
@@ -69,15 +65,20 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
     control("txtGenDate")->setFocus();
 }
 
-Form1::~Form1()
+Form1::~Form1() { delete m_about; }
+
+void Form1::connectControls()
 {
-    delete m_about;
-    // Widgets can signal edits while they are torn down (a text box clearing its document);
-    // none of that is the user's doing, and the form must not hear it.
-    for (const auto& [name, widget] : m_pages.controls) {
-        widget->blockSignals(true);
-        if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
-            combo->lineEdit()->blockSignals(true);
+    for (std::size_t i = 0; i < kFieldCount; ++i) {
+        const Field field = Field::at(i);
+        QWidget* widget = control(field.name());
+        showState(widget, m_form.control(field));
+        connectEdits(widget, field, m_form, &m_formLinks);
+    }
+    // Connected after the binding, so the form already holds the choice when a handler runs.
+    for (const ChoiceHandler& choice : kChoiceHandlers) {
+        connect(qobject_cast<QComboBox*>(control(choice.field.name())), &QComboBox::activated,
+                &m_formLinks, [this, run = choice.run] { (this->*run)(); });
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include <QMainWindow>
 #include <QMessageBox>
+#include <QObject>
 #include <QPointer>
 
 #include <string_view>
@@ -60,17 +61,30 @@ private:
     void buildClientArea();
     void setFocusOrder();
     void showFrame(int index);
-    void dropDownChosen(std::string_view name);
+    void connectControls();
     void showPreview(const QString& path);
     void endProgram();
     void tell(const QString& text, QMessageBox::Icon icon);
 
     MissionForm m_form;
+    // The context of every connection that writes into m_form: declared after it, so it goes
+    // first and no widget torn down later can reach a form that is gone.
+    QObject m_formLinks;
     ScratchFile m_scratch;
     BuiltPages m_pages;
     QTabWidget* m_tabStrip = nullptr;
     QTextEdit* m_preview = nullptr;
     QPointer<frmAbout> m_about;
+};
+
+// The drop-downs whose choice has a handler of its own.
+struct ChoiceHandler {
+    Field field;
+    void (Form1::*run)();
+};
+inline constexpr ChoiceHandler kChoiceHandlers[] = {
+    {"cboPlaDifficulty", &Form1::cboPlaDifficulty_Click},
+    {"cboPlaBriefing", &Form1::cboPlaBriefing_Click},
 };
 
 }  // namespace quillwright::window

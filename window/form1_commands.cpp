@@ -26,14 +26,6 @@ void Form1::tell(const QString& text, QMessageBox::Icon icon)
     box.exec();
 }
 
-void Form1::dropDownChosen(std::string_view name)
-{
-    if (name == "cboPlaDifficulty")
-        cboPlaDifficulty_Click();
-    else if (name == "cboPlaBriefing")
-        cboPlaBriefing_Click();
-}
-
 void Form1::cboPlaDifficulty_Click()
 {
     const int index = m_form.listIndex("cboPlaDifficulty");

@@ -6,6 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "quillwright/fields.h"
+
 namespace quillwright::window {
 
 enum class Kind {

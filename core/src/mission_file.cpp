@@ -5,20 +5,16 @@
 #include <system_error>
 
 #include "quillwright/cp1252.h"
+#include "quillwright/file_layout.h"
 #include "quillwright/file_replace.h"
 
 namespace quillwright {
 
 namespace {
 
-constexpr std::string_view kDescriptionLabel = "Description             : ";
-constexpr std::string_view kBriefingLabel = "Briefing                : ";
-constexpr std::string_view kContinuation = "                          ";
-constexpr std::string_view kClosingLine = "      (This text file was created with the Quillwright)";
-
-void fill(MissionForm& form, std::initializer_list<std::string_view> controls)
+void fill(MissionForm& form, std::initializer_list<Field> controls)
 {
-    for (std::string_view name : controls) {
+    for (Field name : controls) {
         if (form.text(name).empty())
             form.setText(name, std::string(kNotEntered));
     }
@@ -39,29 +35,28 @@ void MissionText::line(std::string_view cp1252)
     m_bytes.append("\r\n");
 }
 
-std::string MissionText::value(const MissionForm& form, std::string_view control)
+std::string MissionText::value(const MissionForm& form, Field control)
 {
     Cp1252Text encoded = toCp1252(form.text(control));
-    if (encoded.replaced > 0 &&
-        std::find(m_unencodable.begin(), m_unencodable.end(), control) == m_unencodable.end())
-        m_unencodable.emplace_back(control);
+    if (encoded.replaced > 0 && std::find(m_unencodable.begin(), m_unencodable.end(),
+                                          control.name()) == m_unencodable.end())
+        m_unencodable.emplace_back(control.name());
     return std::move(encoded.bytes);
 }
 
-void MissionText::fieldLine(std::string_view label, const MissionForm& form,
-                            std::string_view control)
+void MissionText::fieldLine(const MissionForm& form, Field control)
 {
-    m_bytes.append(label);
+    m_bytes.append(control.label());
     line(value(form, control));
 }
 
-void MissionText::wrappedParagraph(const MissionForm& form, std::string_view control,
-                                   FlushTest test, std::string_view prefix)
+void MissionText::wrappedParagraph(const MissionForm& form, Field control, FlushTest test,
+                                   std::string_view prefix)
 {
     WriteWrappedParagraph(value(form, control), test, prefix, m_bytes, m_scratch);
 }
 
-void PlaceDivide(MissionText& out) { out.line(std::string(83, '=')); }
+void PlaceDivide(MissionText& out) { out.line(layout::kDivider); }
 
 void PrintGeneralInfo(MissionForm& form, MissionText& out)
 {
@@ -72,16 +67,16 @@ void PrintGeneralInfo(MissionForm& form, MissionText& out)
     out.line();
     fill(form, {"txtGenAuthor", "txtGenContact", "txtGenHomepage", "txtGenReleaseDate",
                 "txtGenDescription"});
-    out.fieldLine("Author                  : ", form, "txtGenAuthor");
-    out.fieldLine("Contact Info            : ", form, "txtGenContact");
-    out.fieldLine("Homepage                : ", form, "txtGenHomepage");
-    out.fieldLine("Date of Release         : ", form, "txtGenReleaseDate");
+    out.fieldLine(form, "txtGenAuthor");
+    out.fieldLine(form, "txtGenContact");
+    out.fieldLine(form, "txtGenHomepage");
+    out.fieldLine(form, "txtGenReleaseDate");
     out.line();
     // The paragraph's first line continues the label's line; the prefix lines up the rest.
-    out.append(kDescriptionLabel);
-    out.wrappedParagraph(form, "txtGenDescription", FlushTest::LongerThan50, kContinuation);
+    out.append(Field("txtGenDescription").label());
+    out.wrappedParagraph(form, "txtGenDescription", FlushTest::LongerThan50, layout::kContinuation);
     out.line();
-    out.fieldLine(kBriefingLabel, form, "cboGenBriefing");
+    out.fieldLine(form, "cboGenBriefing");
     out.line();
 }
 
@@ -89,41 +84,41 @@ void PrintPlayingInfo(MissionForm& form, MissionText& out)
 {
     PlaceDivide(out);
     fill(form, {"txtPlaLevelName", "txtPlaFileName"});
-    sectionTitle(out, "* Playing Information *");
-    out.fieldLine("Game                    : ", form, "txtPlaGame");
-    out.fieldLine("Mission Title           : ", form, "txtPlaLevelName");
-    out.fieldLine("File Name               : ", form, "txtPlaFileName");
-    out.fieldLine("Difficulty Settings     : ", form, "cboPlaDifficulty");
-    out.fieldLine("Equipment Store         : ", form, "cboPlaEquipStore");
-    out.fieldLine("Map                     : ", form, "cboPlaMap");
-    out.fieldLine("Auto Map                : ", form, "cboPlaAutomap");
-    out.fieldLine("New Graphics            : ", form, "cboPlaNewGraphics");
-    out.fieldLine("New Sounds              : ", form, "cboPlaNewSounds");
-    out.fieldLine("Multi-Language Support  : ", form, "cboPlaMultLanguage");
+    sectionTitle(out, layout::kPlayingTitle);
+    out.fieldLine(form, "txtPlaGame");
+    out.fieldLine(form, "txtPlaLevelName");
+    out.fieldLine(form, "txtPlaFileName");
+    out.fieldLine(form, "cboPlaDifficulty");
+    out.fieldLine(form, "cboPlaEquipStore");
+    out.fieldLine(form, "cboPlaMap");
+    out.fieldLine(form, "cboPlaAutomap");
+    out.fieldLine(form, "cboPlaNewGraphics");
+    out.fieldLine(form, "cboPlaNewSounds");
+    out.fieldLine(form, "cboPlaMultLanguage");
     out.line();
-    out.fieldLine(kBriefingLabel, form, "cboPlaBriefing");
-    for (std::string_view name : {"txtPlaLength", "txtPlaFileSize"}) {
+    out.fieldLine(form, "cboPlaBriefing");
+    for (Field name : {Field("txtPlaLength"), Field("txtPlaFileSize")}) {
         if (!form.enabled(name))
             form.setText(name, std::string(kNotApplicable));
     }
-    out.fieldLine("     Length             : ", form, "txtPlaLength");
-    out.fieldLine("     Size               : ", form, "txtPlaFileSize");
+    out.fieldLine(form, "txtPlaLength");
+    out.fieldLine(form, "txtPlaFileSize");
     out.line();
     // Written whether or not the box is enabled: its flag only governs editing.
-    out.fieldLine("Difficulty Level Info   : ", form, "txtPlaDiffInfo");
+    out.fieldLine(form, "txtPlaDiffInfo");
     out.line();
     fill(form, {"txtLoaBase", "txtLoaBuildTime"});
-    out.line("* Construction *");
+    out.line(layout::kConstructionTitle);
     out.line();
-    out.fieldLine("Base                    : ", form, "txtLoaBase");
-    out.fieldLine("Build Time              : ", form, "txtLoaBuildTime");
+    out.fieldLine(form, "txtLoaBase");
+    out.fieldLine(form, "txtLoaBuildTime");
     out.line();
     PlaceDivide(out);
 }
 
 void PrintLoadingInfo(MissionForm& form, MissionText& out)
 {
-    sectionTitle(out, "* Loading Information *");
+    sectionTitle(out, layout::kLoadingTitle);
     out.wrappedParagraph(form, "txtLoaInstructions", FlushTest::AtLeast74, {});
     out.line();
     PlaceDivide(out);
@@ -131,20 +126,19 @@ void PrintLoadingInfo(MissionForm& form, MissionText& out)
 
 void PrintCopyrightInfo(MissionForm& form, MissionText& out)
 {
-    sectionTitle(out, "* Copyright Information *");
+    sectionTitle(out, layout::kCopyrightTitle);
     out.line(out.value(form, "txtCopPart1"));
     out.line();
     out.wrappedParagraph(form, "txtCopPart2", FlushTest::AtLeast74, {});
     out.line();
     // Part 3 carries its own CR LF pairs; with the default's final one, an empty line follows.
     out.line(out.value(form, "txtCopPart3"));
-    out.line(kClosingLine);
+    out.line(layout::kClosingLine);
 }
 
-WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const ScratchFile& scratch)
+std::string BuildMissionFile(MissionForm& form, const ScratchFile& scratch, WriteOutcome& outcome)
 {
     MissionText text(scratch);
-    WriteOutcome outcome;
     try {
         PrintGeneralInfo(form, text);
         PrintPlayingInfo(form, text);
@@ -152,14 +146,22 @@ WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const Sc
         PrintCopyrightInfo(form, text);
     } catch (const std::system_error& e) {
         outcome.error = e.what();
-        return outcome;
+        return {};
     }
     for (const ControlState& control : form.controls()) {
         const auto& lossy = text.unencodable();
         if (std::find(lossy.begin(), lossy.end(), control.name) != lossy.end())
             outcome.unencodable.push_back(control.name);
     }
-    outcome.error = replaceFileContents(pathFromUtf8(path), text.bytes());
+    return text.bytes();
+}
+
+WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const ScratchFile& scratch)
+{
+    WriteOutcome outcome;
+    const std::string bytes = BuildMissionFile(form, scratch, outcome);
+    if (outcome.ok())
+        outcome.error = replaceFileContents(pathFromUtf8(path), bytes);
     return outcome;
 }
 

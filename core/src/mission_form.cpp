@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "quillwright/mission_form.h"
 
-#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -9,103 +8,66 @@ namespace quillwright {
 
 namespace {
 
-ControlState textBox(std::string name, std::string text = {}, bool enabled = true,
-                     bool multiLine = false)
-{
-    ControlState s;
-    s.name = std::move(name);
-    s.text = std::move(text);
-    s.enabled = enabled;
-    s.multiLine = multiLine;
-    return s;
-}
+// Start-up values that differ from a control's default (empty and enabled; "No" for a
+// drop-down). Values start-up fills in (dates, the two long defaults, the lists) start empty.
+struct StartValue {
+    Field field;
+    std::string_view text;
+    bool enabled;
+};
 
-ControlState dropDown(std::string name)
-{
-    ControlState s;
-    s.name = std::move(name);
-    s.kind = ControlKind::DropDown;
-    s.text = std::string(kChoiceNo);
-    return s;
-}
-
-constexpr bool kDisabled = false;
-constexpr bool kMultiLine = true;
+constexpr StartValue kStartValues[] = {
+    {"txtPlaGame", kGameName, false},
+    {"txtPlaDiffInfo", "(Names of Difficulty Levels, if applicable)", false},
+    {"txtPlaFileSize", "(size)", false},
+    {"txtPlaLength", "(length)", false},
+    {"txtCopPart1", "This level is \u00A9 by (your name & date) ", true},
+    {"txtCopPart3", kCopyrightPart3, false},
+    {"txtCreOutputFile", "C:\\Mission-Info.txt", true},
+};
 
 }  // namespace
 
-// Values that start-up fills in (dates, the two long defaults, the lists) start empty here.
 MissionForm::MissionForm()
-    : m_controls{
-          textBox("txtGenDate"),
-          textBox("txtGenAuthor"),
-          textBox("txtGenContact"),
-          textBox("txtGenHomepage"),
-          textBox("txtGenReleaseDate"),
-          textBox("txtGenDescription", {}, true, kMultiLine),
-          dropDown("cboGenBriefing"),
-          textBox("txtPlaGame", std::string(kGameName), kDisabled),
-          textBox("txtPlaLevelName"),
-          textBox("txtPlaFileName"),
-          dropDown("cboPlaDifficulty"),
-          textBox("txtPlaDiffInfo", "(Names of Difficulty Levels, if applicable)", kDisabled),
-          dropDown("cboPlaEquipStore"),
-          dropDown("cboPlaMap"),
-          dropDown("cboPlaAutomap"),
-          dropDown("cboPlaNewGraphics"),
-          dropDown("cboPlaNewSounds"),
-          dropDown("cboPlaMultLanguage"),
-          dropDown("cboPlaBriefing"),
-          textBox("txtPlaFileSize", "(size)", kDisabled),
-          textBox("txtPlaLength", "(length)", kDisabled),
-          textBox("txtLoaBase"),
-          textBox("txtLoaBuildTime"),
-          textBox("txtLoaInstructions", {}, true, kMultiLine),
-          textBox("txtCopPart1", "This level is \u00A9 by (your name & date) "),
-          textBox("txtCopPart2", {}, true, kMultiLine),
-          textBox("txtCopPart3",
-                  "This level was not made and is not supported by Corvalin Studios or "
-                  "Pemberine \r\nInteractive.\r\n",
-                  kDisabled, kMultiLine),
-          textBox("txtCreOutputFile", "C:\\Mission-Info.txt"),
-      }
-{}
-
-const ControlState& MissionForm::control(std::string_view name) const
 {
-    auto it = std::find_if(m_controls.begin(), m_controls.end(),
-                           [name](const ControlState& s) { return s.name == name; });
-    if (it == m_controls.end())
-        throw std::out_of_range("no control named " + std::string(name));
-    return *it;
+    m_controls.reserve(kFieldCount);
+    for (const FieldInfo& info : kFieldTable) {
+        ControlState s;
+        s.name = std::string(info.name);
+        s.kind = info.kind == FieldKind::DropDown ? ControlKind::DropDown : ControlKind::TextBox;
+        s.multiLine = info.kind == FieldKind::MultiLine;
+        if (s.kind == ControlKind::DropDown)
+            s.text = std::string(kChoiceNo);
+        m_controls.push_back(std::move(s));
+    }
+    for (const StartValue& start : kStartValues) {
+        ControlState& s = mutableControl(start.field);
+        s.text = std::string(start.text);
+        s.enabled = start.enabled;
+    }
 }
 
-ControlState& MissionForm::mutableControl(std::string_view name)
+void MissionForm::setText(Field field, std::string text)
 {
-    return const_cast<ControlState&>(std::as_const(*this).control(name));
-}
-
-void MissionForm::setText(std::string_view name, std::string text)
-{
-    ControlState& s = mutableControl(name);
+    ControlState& s = mutableControl(field);
     if (s.text == text)
         return;
     s.text = std::move(text);
     notify(s);
 }
 
-void MissionForm::setEnabled(std::string_view name, bool enabled)
+void MissionForm::setEnabled(Field field, bool enabled)
 {
-    ControlState& s = mutableControl(name);
+    ControlState& s = mutableControl(field);
     if (s.enabled == enabled)
         return;
     s.enabled = enabled;
     notify(s);
 }
 
-void MissionForm::addItem(std::string_view name, std::string item, int position)
+void MissionForm::addItem(Field field, std::string item, int position)
 {
-    ControlState& s = mutableControl(name);
+    ControlState& s = mutableControl(field);
     if (s.kind != ControlKind::DropDown)
         throw std::invalid_argument(s.name + " has no list");
     if (position < 0 || position > static_cast<int>(s.items.size()))
@@ -117,9 +79,9 @@ void MissionForm::addItem(std::string_view name, std::string item, int position)
     notify(s);
 }
 
-void MissionForm::chooseItem(std::string_view name, std::int16_t index)
+void MissionForm::chooseItem(Field field, std::int16_t index)
 {
-    ControlState& s = mutableControl(name);
+    ControlState& s = mutableControl(field);
     if (index < -1 || index >= static_cast<int>(s.items.size()))
         throw std::out_of_range("list index out of range for " + s.name);
     const std::string newText = index >= 0 ? s.items[static_cast<std::size_t>(index)] : s.text;

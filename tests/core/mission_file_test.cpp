@@ -79,8 +79,9 @@ TEST_F(MissionFileTest, startUpStateGivesTheGoldenFile)
     EXPECT_EQ(test::readBytes(m_out), kGolden);
     EXPECT_EQ(folderEntries(m_folder.path()), std::vector<std::string>{"Mission-Info.txt"});
 
-    for (const char* name : {"txtGenAuthor", "txtGenContact", "txtGenHomepage", "txtGenDescription",
-                             "txtPlaLevelName", "txtPlaFileName", "txtLoaBase", "txtLoaBuildTime"})
+    for (std::string_view name :
+         {"txtGenAuthor", "txtGenContact", "txtGenHomepage", "txtGenDescription", "txtPlaLevelName",
+          "txtPlaFileName", "txtLoaBase", "txtLoaBuildTime"})
         EXPECT_EQ(m_form.text(name), "Not Entered") << name;
     EXPECT_EQ(m_form.text("txtPlaLength"), "n/a");
     EXPECT_EQ(m_form.text("txtPlaFileSize"), "n/a");

@@ -32,10 +32,10 @@ TEST(MissionForm, holdsTheControlsInPageOrderWithTheirStartValues)
             EXPECT_TRUE(s.items.empty()) << s.name;
         }
     }
-    for (const char* name :
+    for (std::string_view name :
          {"txtGenDate", "txtGenReleaseDate", "txtLoaInstructions", "txtCopPart2"})
         EXPECT_EQ(form.text(name), "") << name << " is filled in at start-up";
-    for (const char* name :
+    for (std::string_view name :
          {"txtPlaGame", "txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength", "txtCopPart3"})
         EXPECT_FALSE(form.enabled(name)) << name;
     EXPECT_EQ(form.text("txtCopPart1"), "This level is \u00A9 by (your name & date) ");
@@ -80,7 +80,9 @@ TEST(MissionForm, addingItemsChoosesNoneAndChoosingSetsTheText)
 TEST(MissionForm, rejectsUnknownNamesAndPositions)
 {
     MissionForm form;
-    EXPECT_THROW(form.setText("txtNoSuchBox", "x"), std::out_of_range);
+    // A misspelt name written in the source does not compile; one learnt at run time throws.
+    EXPECT_THROW(form.setText(std::string_view("txtNoSuchBox"), "x"), std::out_of_range);
+    EXPECT_FALSE(Field::find("txtNoSuchBox").has_value());
     EXPECT_THROW(form.addItem("cboPlaMap", "Yes", 1), std::out_of_range);
     EXPECT_THROW(form.addItem("txtGenAuthor", "Yes", 0), std::invalid_argument);
     EXPECT_THROW(form.chooseItem("cboPlaMap", 0), std::out_of_range);

@@ -18,11 +18,12 @@ public:
     explicit MissionText(const ScratchFile& scratch) : m_scratch(scratch) {}
 
     void line(std::string_view cp1252 = {});
-    void fieldLine(std::string_view label, const MissionForm& form, std::string_view control);
+    // The control's file label, then its text.
+    void fieldLine(const MissionForm& form, Field control);
     void append(std::string_view cp1252) { m_bytes.append(cp1252); }
     // A control's text in Windows-1252.
-    std::string value(const MissionForm& form, std::string_view control);
-    void wrappedParagraph(const MissionForm& form, std::string_view control, FlushTest test,
+    std::string value(const MissionForm& form, Field control);
+    void wrappedParagraph(const MissionForm& form, Field control, FlushTest test,
                           std::string_view prefix);
 
     const std::string& bytes() const { return m_bytes; }
@@ -48,6 +49,11 @@ struct WriteOutcome {
 
     bool ok() const { return error.empty(); }
 };
+
+// The bytes of the mission information file for the form as it stands, the placeholders
+// written back into the form, without touching the output file. On failure (the scratch file)
+// `outcome.error` says why and the result is empty; `outcome.unencodable` is filled either way.
+std::string BuildMissionFile(MissionForm& form, const ScratchFile& scratch, WriteOutcome& outcome);
 
 // Writes the mission information file from the form to `path` (UTF-8), writing the
 // placeholders back into the form. The file at `path` is replaced only by a complete new

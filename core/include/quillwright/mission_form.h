@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "quillwright/fields.h"
+
 namespace quillwright {
 
 enum class ControlKind { TextBox, DropDown };
@@ -42,16 +44,22 @@ inline constexpr std::string_view kCopyrightDefault =
     "re-distribute this mission without my express permission. (Note that "
     "this part is up to you, just make it clear)";
 
+// The third copyright part: fixed, never editable, with its own line breaks.
+inline constexpr std::string_view kCopyrightPart3 =
+    "This level was not made and is not supported by Corvalin Studios or Pemberine \r\n"
+    "Interactive.\r\n";
+
 // The order in which start-up fills the drop-down lists.
 inline constexpr std::array<std::string_view, 9> kDropDownFillOrder = {
-    "cboGenBriefing",    "cboPlaDifficulty", "cboPlaEquipStore",
-    "cboPlaMap",         "cboPlaAutomap",    "cboPlaMultLanguage",
-    "cboPlaNewGraphics", "cboPlaNewSounds",  "cboPlaBriefing",
+    Field("cboGenBriefing").name(),    Field("cboPlaDifficulty").name(),
+    Field("cboPlaEquipStore").name(),  Field("cboPlaMap").name(),
+    Field("cboPlaAutomap").name(),     Field("cboPlaMultLanguage").name(),
+    Field("cboPlaNewGraphics").name(), Field("cboPlaNewSounds").name(),
+    Field("cboPlaBriefing").name(),
 };
 
-// The content of every input control of the wizard, keyed by control name, in page order.
-// Names are fixed by the window's design: an unknown name is a programming error and throws
-// std::out_of_range.
+// The content of every input control of the wizard, in page order, addressed through the
+// field registry (a name looked up at run time that is not there throws std::out_of_range).
 class MissionForm {
 public:
     using Listener = std::function<void(const ControlState&)>;
@@ -59,26 +67,26 @@ public:
     MissionForm();
 
     const std::vector<ControlState>& controls() const { return m_controls; }
-    const ControlState& control(std::string_view name) const;
+    const ControlState& control(Field field) const { return m_controls[field.index()]; }
 
-    const std::string& text(std::string_view name) const { return control(name).text; }
-    void setText(std::string_view name, std::string text);
+    const std::string& text(Field field) const { return control(field).text; }
+    void setText(Field field, std::string text);
 
-    bool enabled(std::string_view name) const { return control(name).enabled; }
-    void setEnabled(std::string_view name, bool enabled);
+    bool enabled(Field field) const { return control(field).enabled; }
+    void setEnabled(Field field, bool enabled);
 
     // Adding an item chooses none: listIndex stays as it was.
-    void addItem(std::string_view name, std::string item, int position);
-    std::int16_t listIndex(std::string_view name) const { return control(name).listIndex; }
+    void addItem(Field field, std::string item, int position);
+    std::int16_t listIndex(Field field) const { return control(field).listIndex; }
     // Choosing an item from the list; the drop-down's text becomes that item.
-    void chooseItem(std::string_view name, std::int16_t index);
+    void chooseItem(Field field, std::int16_t index);
 
     // Called after every change, before the operation that made it returns. Setting a value
     // equal to the current one is no change and calls nobody.
     void addListener(Listener listener) { m_listeners.push_back(std::move(listener)); }
 
 private:
-    ControlState& mutableControl(std::string_view name);
+    ControlState& mutableControl(Field field) { return m_controls[field.index()]; }
     void notify(const ControlState& state) const;
 
     std::vector<ControlState> m_controls;

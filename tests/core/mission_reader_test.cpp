@@ -1,0 +1,523 @@
+// SPDX-License-Identifier: MIT
+#include "quillwright/mission_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "quillwright/mission_file.h"
+#include "temp_folder.h"
+
+namespace quillwright {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGolden =
+    test::readBytes(fs::path(QUILLWRIGHT_TEST_DATA) / "startup_jun_12_1999.txt");
+const std::string kIndent(26, ' ');
+
+void startUp(MissionForm& form, const std::string& date = "Jun 12, 1999")
+{
+    form.setText("txtGenDate", date);
+    form.setText("txtGenReleaseDate", date);
+    fillListsAndDefaults(form);
+}
+
+// What the window's drop-down handlers do, run where it would run them.
+void followChoice(MissionForm& form, Field field)
+{
+    const int index = form.listIndex(field);
+    if (index != 0 && index != 1)
+        return;
+    if (field == Field("cboPlaDifficulty"))
+        form.setEnabled("txtPlaDiffInfo", index == 1);
+    if (field == Field("cboPlaBriefing")) {
+        form.setEnabled("txtPlaFileSize", index == 1);
+        form.setEnabled("txtPlaLength", index == 1);
+    }
+}
+
+std::vector<std::string> splitLines(const std::string& bytes)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+        lines.push_back(bytes.substr(start, end - start));
+    return lines;
+}
+
+class ReaderTest : public ::testing::Test {
+protected:
+    std::string build(MissionForm& form)
+    {
+        WriteOutcome outcome;
+        std::string bytes = BuildMissionFile(form, m_scratch, outcome);
+        EXPECT_TRUE(outcome.ok()) << outcome.error;
+        return bytes;
+    }
+
+    // The paragraph as WriteWrappedParagraph writes it, then as the reader reads it back.
+    std::string wrapThenRead(const std::string& text, FlushTest test,
+                             std::string* wrapped = nullptr)
+    {
+        const std::string prefix = test == FlushTest::LongerThan50 ? kIndent : "";
+        std::string out;
+        WriteWrappedParagraph(text, test, prefix, out, m_scratch);
+        if (wrapped)
+            *wrapped = out;
+        const std::vector<std::string> lines = splitLines(out);
+        std::vector<std::string_view> bodies;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            EXPECT_TRUE(i == 0 || lines[i].starts_with(prefix)) << lines[i];
+            bodies.push_back(std::string_view(lines[i]).substr(i == 0 ? 0 : prefix.size()));
+        }
+        return ReadWrappedParagraph(bodies, test);
+    }
+
+    test::TempFolder m_folder;
+    ScratchFile m_scratch{m_folder / "ya.qvx"};
+};
+
+// Random texts of the pieces that make wrapping awkward: runs of spaces, typed line breaks,
+// words longer than a line, bytes above 0x7F.
+std::string randomText(std::mt19937& random)
+{
+    static const std::vector<std::string> kBits = {
+        "a",
+        "to",
+        "word",
+        "quill",
+        "sablemark",
+        " ",
+        " ",
+        " ",
+        "  ",
+        " ",
+        "\r\n",
+        "\xE9",
+        "\x80",
+        "\xFF\xA9",
+        "x.",
+        "(y)",
+        std::string(30, 'm'),
+        std::string(80, 'L'),
+    };
+    std::uniform_int_distribution<std::size_t> count(0, 70);
+    std::uniform_int_distribution<std::size_t> pick(0, kBits.size() - 1);
+    std::string text;
+    for (std::size_t n = count(random); n > 0; --n)
+        text += kBits[pick(random)];
+    // How a text ends decides whether the wrapper adds a line of its own.
+    static const std::vector<std::string> kEnds = {"", "", " ", "\r\n", " \r\n", "  "};
+    return text + kEnds[random() % kEnds.size()];
+}
+
+TEST_F(ReaderTest, paragraphReadBackWrapsToTheSameBytes)
+{
+    std::mt19937 random(20261213);
+    for (int i = 0; i < 400; ++i) {
+        const std::string text = randomText(random);
+        for (FlushTest test : {FlushTest::LongerThan50, FlushTest::AtLeast74}) {
+            std::string first;
+            const std::string read = wrapThenRead(text, test, &first);
+            std::string second;
+            wrapThenRead(read, test, &second);
+            ASSERT_EQ(second, first) << "text: \"" << text << "\"\nread: \"" << read << "\"";
+        }
+    }
+}
+
+TEST_F(ReaderTest, paragraphOfSingleSpacedWordsReadsBackAsTyped)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<std::size_t> letters(1, 12);
+    for (int i = 0; i < 100; ++i) {
+        std::string text = "w";
+        for (std::size_t n = letters(random) * 3; n > 0; --n)
+            text.append(1, ' ').append(letters(random), static_cast<char>('a' + n % 26));
+        for (FlushTest test : {FlushTest::LongerThan50, FlushTest::AtLeast74})
+            ASSERT_EQ(wrapThenRead(text, test), text);
+    }
+    EXPECT_EQ(wrapThenRead(std::string(kCopyrightDefault), FlushTest::AtLeast74),
+              kCopyrightDefault);
+}
+
+TEST_F(ReaderTest, paragraphReadingsAPersonWouldType)
+{
+    // A line break typed after a closed line leaves an extra line, read back as that break.
+    const std::string longLine = std::string(70, 'a') + " bcdef ";
+    EXPECT_EQ(wrapThenRead(longLine + "\r\n", FlushTest::AtLeast74), longLine + "\r\n");
+    // A line closed by the piece before a typed break ends without a space.
+    const std::string broken = std::string(75, 'a') + "\r\nnext line";
+    EXPECT_EQ(wrapThenRead(broken, FlushTest::AtLeast74), broken);
+    // Spaces the wrapper dropped come back only as far as the line needs them.
+    const std::string word = std::string(70, 'a');
+    EXPECT_EQ(wrapThenRead(std::string(6, ' ') + word + " rest", FlushTest::AtLeast74),
+              std::string(3, ' ') + word + " rest");
+}
+
+// A hand-edited paragraph the wrapper could not have written still reads, lines joined.
+TEST(ReadWrappedParagraph, joinsLinesWrappedByHandWithASpace)
+{
+    const std::vector<std::string_view> lines = {"A short line", "and another", "to end."};
+    EXPECT_EQ(ReadWrappedParagraph(lines, FlushTest::AtLeast74),
+              "A short line and another to end.");
+}
+
+struct RoundTripCase {
+    std::string name;
+    std::function<void(MissionForm&)> change;
+};
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+
+class RoundTrip : public ReaderTest, public ::testing::WithParamInterface<RoundTripCase> {};
+
+// Write, read into a form started on another day, write again: the same bytes.
+TEST_P(RoundTrip, openThenCreateFileWritesTheSameBytes)
+{
+    MissionForm original;
+    startUp(original);
+    GetParam().change(original);
+    const std::string first = build(original);
+
+    const ReadOutcome read = ReadMissionFile(first);
+    ASSERT_TRUE(read.ok()) << read.error;
+    MissionForm opened;
+    startUp(opened, "Jan 1, 2000");
+    ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+    EXPECT_EQ(build(opened), first);
+    EXPECT_EQ(opened.text("txtGenDate"), original.text("txtGenDate")) << "dates come from the file";
+}
+
+std::string words(std::size_t count, const std::string& word)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += (i ? " " : "") + word;
+    return text;
+}
+
+const std::vector<RoundTripCase> kRoundTrips = {
+    {"start-up state with its placeholders", [](MissionForm&) {}},
+    {"free text in the drop-downs",
+     [](MissionForm& f) {
+         f.setText("cboGenBriefing", "Perhaps");
+         f.setText("cboPlaMap", "");
+         f.setText("cboPlaBriefing", "Soon");
+     }},
+    {"yes chosen enables the briefing boxes",
+     [](MissionForm& f) {
+         f.chooseItem("cboPlaBriefing", 1);
+         followChoice(f, "cboPlaBriefing");
+         f.setText("txtPlaLength", "");
+         f.setText("txtPlaFileSize", "12 KB");
+         f.chooseItem("cboPlaDifficulty", 1);
+         followChoice(f, "cboPlaDifficulty");
+         f.setText("txtPlaDiffInfo", "");
+     }},
+    {"no typed over an enabled briefing keeps the length",
+     [](MissionForm& f) {
+         f.chooseItem("cboPlaBriefing", 1);
+         followChoice(f, "cboPlaBriefing");
+         f.setText("txtPlaLength", "90");
+         f.setText("cboPlaBriefing", "No");
+     }},
+    {"n/a typed into an enabled size",
+     [](MissionForm& f) {
+         f.setEnabled("txtPlaFileSize", true);
+         f.setText("txtPlaFileSize", "n/a");
+     }},
+    {"runs of spaces and leading spaces",
+     [](MissionForm& f) {
+         f.setText("txtGenDescription", "   Three  spaces,   then " + words(12, "more  text"));
+         f.setText("txtLoaInstructions", std::string(9, ' ') + words(20, "unzip") + "   ");
+         f.setText("txtGenAuthor", "  Ada  ");
+     }},
+    {"words longer than a line",
+     [](MissionForm& f) {
+         f.setText("txtCopPart2", std::string(90, 'x') + " " + std::string(200, 'y') + " z");
+         f.setText("txtGenDescription", std::string(60, 'd'));
+     }},
+    {"typed line breaks",
+     [](MissionForm& f) {
+         f.setText("txtGenDescription", "Line one\r\nline two\r\n\r\n" + words(15, "more"));
+         f.setText("txtLoaInstructions", words(14, "step") + "\r\n" + words(14, "then"));
+         f.setText("txtCopPart2", "\r\nstarts with a break");
+     }},
+    {"extra line after a closed last line",
+     [](MissionForm& f) {
+         f.setText("txtGenDescription", words(9, "wordy") + " \r\n");
+         f.setText("txtLoaInstructions", words(13, "steps") + " \r\n");
+         f.setText("txtCopPart2", std::string(80, 'c') + "\r\n\r\n");
+     }},
+    {"empty paragraphs and values",
+     [](MissionForm& f) {
+         f.setText("txtLoaInstructions", "");
+         f.setText("txtCopPart2", "");
+         f.setText("txtCopPart1", "");
+         f.setText("txtGenDate", "");
+         f.setText("cboPlaAutomap", "");
+     }},
+    {"only spaces",
+     [](MissionForm& f) {
+         f.setText("txtGenDescription", std::string(120, ' '));
+         f.setText("txtLoaInstructions", std::string(200, ' '));
+         f.setText("txtCopPart2", " ");
+     }},
+    {"characters above 0x7F",
+     [](MissionForm& f) {
+         f.setText("txtGenAuthor", "Zo\u00EB \u00C6thelr\u00E6d \u20AC\u2026");
+         f.setText("txtGenDescription", words(12, "caf\u00E9 \u2014 na\u00EFve"));
+         f.setText("txtCopPart1", "\u00A9 2026 \u00BF\u00FF");
+     }},
+    {"lines that look like the layout",
+     [](MissionForm& f) {
+         f.setText("txtCopPart1", std::string(83, '='));
+         f.setText("txtLoaInstructions", std::string(83, '='));
+         f.setText("txtCopPart2", "* Copyright Information *");
+         f.setText("txtPlaLevelName", "Author                  : x");
+     }},
+    {"description at the length threshold",
+     [](MissionForm& f) { f.setText("txtGenDescription", std::string(50, 'e') + " f"); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::ValuesIn(kRoundTrips), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+TEST_F(ReaderTest, opensTheStartUpFileIntoTheFormAsTheUserWouldLeaveIt)
+{
+    const ReadOutcome read = ReadMissionFile(kGolden);
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.value("txtGenAuthor"), "Not Entered");
+    EXPECT_EQ(read.value("txtLoaInstructions"), kInstructionsDefault);
+    EXPECT_EQ(read.value("txtCopPart1"), "This level is \u00A9 by (your name & date) ");
+    EXPECT_EQ(read.value("txtCreOutputFile"), "");
+
+    MissionForm form;
+    startUp(form, "May 3, 2030");
+    form.setText("txtCreOutputFile", "/kept.txt");
+    form.chooseItem("cboPlaDifficulty", 1);
+    followChoice(form, "cboPlaDifficulty");
+    std::vector<std::string> chosen;
+    ApplyMissionFile(form, read, [&](Field field) {
+        chosen.emplace_back(field.name());
+        followChoice(form, field);
+    });
+    EXPECT_EQ(chosen.size(), 9u) << "every \"No\" is chosen from its list";
+    EXPECT_EQ(form.listIndex("cboPlaMap"), 0);
+    EXPECT_FALSE(form.enabled("txtPlaDiffInfo")) << "choosing No ran the handler";
+    EXPECT_EQ(form.text("txtGenDate"), "Jun 12, 1999");
+    EXPECT_EQ(form.text("txtPlaLength"), "n/a");
+    EXPECT_EQ(form.text("txtCreOutputFile"), "/kept.txt");
+}
+
+TEST_F(ReaderTest, freeTextIsTypedAndAChoiceFollowsWhatTheFileNeeds)
+{
+    MissionForm written;
+    startUp(written);
+    written.setText("cboPlaMap", "Yes, drawn");
+    written.chooseItem("cboPlaBriefing", 1);
+    followChoice(written, "cboPlaBriefing");
+    written.setText("txtPlaLength", "90");
+    written.setText("cboPlaBriefing", "Maybe");
+    const ReadOutcome read = ReadMissionFile(build(written));
+    ASSERT_TRUE(read.ok()) << read.error;
+
+    MissionForm form;
+    startUp(form);
+    ApplyMissionFile(form, read, [&](Field field) { followChoice(form, field); });
+    EXPECT_EQ(form.text("cboPlaMap"), "Yes, drawn");
+    EXPECT_EQ(form.listIndex("cboPlaMap"), -1) << "typed, not chosen";
+    EXPECT_EQ(form.text("cboPlaBriefing"), "Maybe");
+    EXPECT_EQ(form.listIndex("cboPlaBriefing"), 1);
+    EXPECT_TRUE(form.enabled("txtPlaLength"));
+    EXPECT_EQ(form.text("txtPlaLength"), "90");
+}
+
+TEST_F(ReaderTest, toleratesOtherLineEndsTrailingSpacesAndUtf8)
+{
+    std::string lf;
+    for (char c : kGolden) {
+        if (c != '\r')
+            lf.push_back(c);
+    }
+    const ReadOutcome fromLf = ReadMissionFile(lf);
+    ASSERT_TRUE(fromLf.ok()) << fromLf.error;
+    EXPECT_EQ(fromLf.values, ReadMissionFile(kGolden).values);
+
+    std::string trimmed = kGolden;
+    trimmed.replace(trimmed.find("Briefing                : No"), 28, "Briefing                :");
+    trimmed.replace(trimmed.find("* Construction *\r\n"), 18, "* Construction *   \r\n");
+    trimmed.replace(trimmed.find("Pemberine \r\n"), 12, "Pemberine\r\n");
+    trimmed.resize(trimmed.size() - 2);  // no line end after the last line
+    const ReadOutcome fromTrimmed = ReadMissionFile(trimmed);
+    ASSERT_TRUE(fromTrimmed.ok()) << fromTrimmed.error;
+    EXPECT_EQ(fromTrimmed.value("cboGenBriefing"), "");
+    EXPECT_EQ(fromTrimmed.value("txtCopPart3"), kCopyrightPart3);
+
+    std::string utf8 = "\xEF\xBB\xBF" + kGolden;
+    utf8.replace(utf8.find("\xA9"), 1, "\xC2\xA9");
+    utf8.replace(utf8.find("Author                  : Not Entered"), 37,
+                 "Author                  : \xE2\x86\x92 \xC2\x81 \xE6\x9E\x97 \xC3\xA9");
+    utf8.replace(utf8.find("Build Time              : Not Entered"), 37,
+                 "Build Time              : \xE2\x82\xAC \xE2\x86\x90");
+    const ReadOutcome fromUtf8 = ReadMissionFile(utf8);
+    ASSERT_TRUE(fromUtf8.ok()) << fromUtf8.error;
+    EXPECT_EQ(fromUtf8.value("txtGenAuthor"), "\u2192 \u0081 \u6797 \u00E9");
+    EXPECT_EQ(fromUtf8.value("txtLoaBuildTime"), "\u20AC \u2190");
+    EXPECT_EQ(fromUtf8.value("txtCopPart1"), ReadMissionFile(kGolden).value("txtCopPart1"));
+}
+
+struct MalformedCase {
+    std::string name;
+    std::function<std::string()> bytes;
+    std::size_t line;
+    std::string says;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
+
+std::string goldenWith(const std::string& from, const std::string& to)
+{
+    std::string bytes = kGolden;
+    const std::size_t at = bytes.find(from);
+    if (at == std::string::npos)
+        ADD_FAILURE() << "not in the golden file: " << from;
+    else
+        bytes.replace(at, from.size(), to);
+    return bytes;
+}
+
+std::string firstLines(std::size_t count)
+{
+    std::string bytes;
+    const std::vector<std::string> lines = splitLines(kGolden);
+    for (std::size_t i = 0; i < count; ++i)
+        bytes += lines[i] + "\r\n";
+    return bytes;
+}
+
+class Malformed : public ::testing::TestWithParam<MalformedCase> {};
+
+TEST_P(Malformed, isRefusedNamingTheLineAndSetsNothing)
+{
+    const MalformedCase& c = GetParam();
+    const ReadOutcome read = ReadMissionFile(c.bytes());
+    EXPECT_FALSE(read.ok());
+    EXPECT_EQ(read.line, c.line) << read.error;
+    EXPECT_NE(read.error.find(c.says), std::string::npos) << read.error;
+    if (c.line > 0) {
+        EXPECT_TRUE(read.error.starts_with("Line " + std::to_string(c.line) + ": expected "))
+            << read.error;
+    }
+    for (const std::string& value : read.values)
+        EXPECT_EQ(value, "");
+}
+
+const std::vector<MalformedCase> kMalformed = {
+    {"empty file", [] { return std::string(); }, 0, "empty"},
+    {"only a byte order mark", [] { return std::string("\xEF\xBB\xBF"); }, 0, "empty"},
+    {"binary data", [] { return goldenWith("Map   ", std::string("Map\0\0\0", 6)); }, 0, "binary"},
+    {"larger than 64 MiB", [] { return std::string(kMaxMissionFileSize + 1, '='); }, 0, "64 MiB"},
+    {"some other text file", [] { return std::string("Dear diary,\r\n"); }, 1, "divider"},
+    {"date line without its space", [] { return goldenWith(" Jun 12", "Jun 12"); }, 2,
+     "a space and the date"},
+    {"misspelt label", [] { return goldenWith("Contact Info ", "Contakt Info "); }, 6,
+     "\"Contact Info            : \""},
+    {"missing empty line", [] { return goldenWith("\r\n\r\nDescription", "\r\nDescription"); }, 9,
+     "an empty line"},
+    {"label moved by a space", [] { return goldenWith("Map                     :", "Map :"); }, 23,
+     "\"Map                     : \""},
+    {"another game", [] { return goldenWith("Gloamreach: The Sablemark", "Other Game"); }, 18,
+     "Gloamreach: The Sablemark"},
+    {"cut off in the playing section", [] { return firstLines(30); }, 31, "end of the file"},
+    {"cut off inside the instructions", [] { return firstLines(45); }, 46,
+     "an empty line after the paragraph"},
+    {"third copyright part changed", [] { return goldenWith("Corvalin Studios", "Someone Else"); },
+     60, "Corvalin Studios"},
+    {"text after the closing line", [] { return kGolden + "P.S.\r\n"; }, 64, "the end of the file"},
+    {"not UTF-8 after the byte order mark",
+     [] { return "\xEF\xBB\xBF" + goldenWith("Author                  : Not", "Author : \xC3("); },
+     5, "UTF-8"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kMalformed), [](const auto& info) {
+    std::string name = info.param.name;
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+});
+
+class LoadTest : public ::testing::Test {
+protected:
+    test::TempFolder m_folder;
+    fs::path m_file = m_folder / "Mission-Info.txt";
+};
+
+TEST_F(LoadTest, readsAFileFromDisk)
+{
+    test::writeBytes(m_file, kGolden);
+    const ReadOutcome read = LoadMissionFile(m_file.string());
+    ASSERT_TRUE(read.ok()) << read.error;
+    EXPECT_EQ(read.value("txtGenReleaseDate"), "Jun 12, 1999");
+}
+
+TEST_F(LoadTest, refusesWhatIsNoFileToRead)
+{
+    const auto expectRefusal = [](const fs::path& path, const std::string& says) {
+        const ReadOutcome read = LoadMissionFile(path.string());
+        EXPECT_FALSE(read.ok());
+        EXPECT_NE(read.error.find(says), std::string::npos) << read.error;
+        EXPECT_EQ(read.line, 0u);
+    };
+    expectRefusal(m_folder.path(), "is a folder");
+    expectRefusal(m_folder / "missing.txt", "No such file or directory");
+    test::writeBytes(m_file, "");
+    expectRefusal(m_file, "empty");
+    // Sparse: no 64 MiB written to disk.
+    fs::resize_file(m_file, kMaxMissionFileSize + 1);
+    expectRefusal(m_file, "64 MiB");
+}
+
+TEST_F(LoadTest, refusesAFileTheUserMayNotRead)
+{
+    test::writeBytes(m_file, kGolden);
+    fs::permissions(m_file, fs::perms::owner_write, fs::perm_options::replace);
+    const auto body = [&] {
+        // Root reads anything; an ordinary user may not.
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0))
+            std::_Exit(3);
+        const ReadOutcome read = LoadMissionFile(m_file.string());
+        std::_Exit(!read.ok() && read.error.find("Permission denied") != std::string::npos &&
+                           read.error.find(m_file.string()) != std::string::npos
+                       ? 0
+                       : 1);
+    };
+    EXPECT_EXIT(body(), ::testing::ExitedWithCode(0), "");
+}
+
+TEST(ApplyMissionFile, leavesTheFormAloneForARefusedFile)
+{
+    MissionForm form;
+    startUp(form);
+    form.setText("txtGenAuthor", "Ada");
+    int changes = 0;
+    form.addListener([&](const ControlState&) { ++changes; });
+    ApplyMissionFile(form, ReadMissionFile("not a mission file"));
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(form.text("txtGenAuthor"), "Ada");
+}
+
+}  // namespace
+}  // namespace quillwright
