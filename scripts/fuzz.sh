@@ -26,7 +26,7 @@ fi
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(cp1252 wrap)
+[ ${#targets[@]} -gt 0 ] || targets=(cp1252 wrap read)
 
 build="$QW_ROOT/build-fuzz"
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -40,9 +40,11 @@ for t in "${targets[@]}"; do
   mkdir -p "$build/corpus/$t" "$build/crashes/$t"
   log="$build/fuzz-$t.log"
   echo "== $t: ${seconds} s"
+  dict=()
+  [ ! -f "$QW_ROOT/fuzz/$t.dict" ] || dict=(-dict="$QW_ROOT/fuzz/$t.dict")
   status=0
-  "$build/fuzz/${t}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-    -max_len=4096 -print_final_stats=1 -artifact_prefix="$build/crashes/$t/" \
+  "$build/fuzz/${t}_fuzz" "${dict[@]}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    -max_len=8192 -print_final_stats=1 -artifact_prefix="$build/crashes/$t/" \
     "$build/corpus/$t" "$QW_ROOT/fuzz/corpus/$t" > "$log" 2>&1 || status=$?
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log")
