@@ -169,7 +169,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WriteWrappedParagraph(text, test, prefix, out, quillwright::fuzz::processScratch());
     check(out.substr(0, 7) == "label: ", "what the caller wrote before stays in front");
     out.erase(0, 7);
-    check(out == modelWrap(text, test, prefix), "the result matches the model");
     checkProperties(text, test, prefix, out);
+    check(out == modelWrap(text, test, prefix), "the result matches the model");
     return 0;
 }
