@@ -50,6 +50,7 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
                    Qt::WindowCloseButtonHint);
     buildMenus();
     buildClientArea();
+    setAcceptDrops(true);
 
     m_form.addListener([this](const ControlState& state) {
         if (QWidget* widget = control(state.name))
@@ -74,6 +75,7 @@ void Form1::connectControls()
         QWidget* widget = control(field.name());
         showState(widget, m_form.control(field));
         connectEdits(widget, field, m_form, &m_formLinks);
+        acceptFileDrops(widget);
     }
     // Connected after the binding, so the form already holds the choice when a handler runs.
     for (const ChoiceHandler& choice : kChoiceHandlers) {
@@ -94,6 +96,9 @@ void Form1::buildMenus()
 {
     QMenu* file = menuBar()->addMenu(tr("&File"));
     file->setObjectName(QStringLiteral("mnuFile"));
+    QAction* open = file->addAction(tr("&Open..."));
+    open->setObjectName(QStringLiteral("mnuOpen"));
+    connect(open, &QAction::triggered, this, &Form1::mnuOpen_Click);
     QAction* exit = file->addAction(tr("E&xit"));
     exit->setObjectName(QStringLiteral("mnuExit"));
     connect(exit, &QAction::triggered, this, &Form1::mnuExit_Click);

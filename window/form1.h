@@ -4,9 +4,10 @@
 // Data flow: m_form (MissionForm) holds the one copy of everything the user enters. Widgets
 // never hold state of their own: the user's edits go from widget to m_form (binding.cpp), and
 // every change to m_form, whoever made it (the user, ShowGeneral, a drop-down handler, the
-// file writer's placeholders), comes back through its listener to the one widget that shows
-// that control, before the change returns. Handlers read and write m_form, never widgets;
-// building the file's text is the core's job (WriteMissionFile).
+// file writer's placeholders, an opened file), comes back through its listener to the one
+// widget that shows that control, before the change returns. Handlers read and write m_form,
+// never widgets; building the file's text and reading one are the core's job
+// (WriteMissionFile, LoadMissionFile).
 
 #include <QMainWindow>
 #include <QMessageBox>
@@ -50,10 +51,20 @@ public:
     void cboPlaBriefing_Click();
     void cmdCreateFile_Click();
     void cmdExit_Click();
+    void mnuOpen_Click();
     void mnuExit_Click();
     void mnuAbout_Click();
 
+    // Fills the form from the mission information file at `path`, which Create File then
+    // writes back; a file that cannot be read leaves the form as it was and says why.
+    bool openFile(const QString& path);
+
     static QString todayText();
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Form_Load();
@@ -62,6 +73,7 @@ private:
     void setFocusOrder();
     void showFrame(int index);
     void connectControls();
+    void acceptFileDrops(QWidget* widget);
     void showPreview(const QString& path);
     void endProgram();
     void tell(const QString& text, QMessageBox::Icon icon);

@@ -1,22 +1,41 @@
 // SPDX-License-Identifier: MIT
 #include "form1.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextEdit>
+#include <QTimer>
 
 #include "about_box.h"
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
+#include "quillwright/mission_reader.h"
 
 namespace quillwright::window {
 
 namespace {
 
 const QString kCaption = QStringLiteral("Quillwright");
+
+// The one local file a drag carries, or an empty string.
+QString draggedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls())
+        return {};
+    const QList<QUrl> urls = data->urls();
+    return urls.size() == 1 && urls.front().isLocalFile() ? urls.front().toLocalFile() : QString();
+}
 
 }  // namespace
 
@@ -86,6 +105,81 @@ void Form1::showPreview(const QString& path)
     m_preview->moveCursor(QTextCursor::Start);
     m_preview->verticalScrollBar()->setValue(0);
     m_preview->horizontalScrollBar()->setValue(0);
+}
+
+void Form1::mnuOpen_Click()
+{
+    const QFileInfo current(QString::fromStdString(m_form.text("txtCreOutputFile")));
+    const QString path = QFileDialog::getOpenFileName(
+        this, tr("Open Mission Information File"), current.absolutePath(),
+        tr("Text files (*.txt *.TXT *.Txt);;All files (*)"));
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool Form1::openFile(const QString& path)
+{
+    const ReadOutcome read = LoadMissionFile(path.toStdString());
+    if (!read.ok()) {
+        tell(tr("The file \"%1\" was not opened.\n\n%2")
+                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(read.error)),
+             QMessageBox::Warning);
+        return false;
+    }
+    ApplyMissionFile(m_form, read, [this](Field field) {
+        for (const ChoiceHandler& choice : kChoiceHandlers) {
+            if (choice.field == field)
+                (this->*choice.run)();
+        }
+    });
+    // Create File then writes the file back where it came from.
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());
+    return true;
+}
+
+// Text boxes take dropped text themselves; a dropped file is the window's, wherever it lands.
+void Form1::acceptFileDrops(QWidget* widget)
+{
+    widget->installEventFilter(this);
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(widget))
+        area->viewport()->installEventFilter(this);
+    if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit())
+        combo->lineEdit()->installEventFilter(this);
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (!draggedFile(drag->mimeData()).isEmpty()) {
+            drag->acceptProposedAction();
+            return true;
+        }
+    } else if (event->type() == QEvent::Drop) {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!draggedFile(drop->mimeData()).isEmpty()) {
+            dropEvent(drop);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!draggedFile(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Form1::dropEvent(QDropEvent* event)
+{
+    const QString path = draggedFile(event->mimeData());
+    if (path.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: a refusal's message box must not hold up the drag's source.
+    QTimer::singleShot(0, this, [this, path] { openFile(path); });
 }
 
 // With the About box and the main window closed no window is left, and the program ends.

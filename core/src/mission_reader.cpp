@@ -2,16 +2,10 @@
 #include "quillwright/mission_reader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <vector>
 
 #include "quillwright/cp1252.h"
 #include "quillwright/file_layout.h"
-#include "quillwright/file_replace.h"
 
 namespace quillwright {
 
@@ -341,72 +335,7 @@ private:
     ReadOutcome& m_out;
 };
 
-std::size_t closingLength(FlushTest test)
-{
-    return test == FlushTest::LongerThan50 ? layout::kDescriptionLineLength
-                                           : layout::kParagraphLineLength;
-}
-
-// How many leading spaces the wrapper took off `line` when the length test closed it, or -1
-// when the length test cannot have closed it. Fewest first: a person rarely types them.
-int droppedSpaces(std::string_view line, std::size_t closing)
-{
-    if (line.empty())
-        return -1;
-    std::size_t spaces = 0;
-    if (line.front() == ' ')
-        spaces = layout::kMostSpacesDropped;  // more than the most it drops were there
-    else if (line.size() < closing)
-        spaces = closing - line.size();
-    if (spaces > layout::kMostSpacesDropped || spaces + line.size() < closing)
-        return -1;
-    // Every space ends a piece; a piece that ended before the last one must not have been
-    // enough to close the line.
-    const std::size_t lastInner = line.find_last_of(' ', line.size() - 2);
-    if (line.size() >= 2 && lastInner != std::string_view::npos &&
-        spaces + lastInner + 1 >= closing)
-        return -1;
-    return static_cast<int>(spaces);
-}
-
-// The last line of a paragraph, when it was written because the text ended before the
-// length test held.
-bool fitsAsLastPart(std::string_view line, bool first, std::size_t closing)
-{
-    const std::size_t dropped = first && !line.empty() && line.front() == ' ' ? 1 : 0;
-    return line.size() + dropped < closing;
-}
-
 }  // namespace
-
-std::string ReadWrappedParagraph(std::span<const std::string_view> lines, FlushTest test)
-{
-    const std::size_t closing = closingLength(test);
-    std::string text;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string_view line = lines[i];
-        const bool last = i + 1 == lines.size();
-        if (last && i > 0 && line.empty()) {
-            // An empty piece after the last closed line: a line break typed at the end.
-            text += "\r\n";
-            break;
-        }
-        if (last && fitsAsLastPart(line, i == 0, closing)) {
-            if (i == 0 && !line.empty() && line.front() == ' ')
-                text += ' ';
-            text += line;
-            break;
-        }
-        const int spaces = droppedSpaces(line, closing);
-        text.append(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
-        text += line;
-        if (!last && !line.empty() && line.back() != ' ')
-            // Closed by the length test, the line would end in the space after its last word
-            // unless a typed line break ended that word; by hand, a line ends a word.
-            text += spaces >= 0 ? "\r\n" : " ";
-    }
-    return text;
-}
 
 ReadOutcome ReadMissionFile(std::string_view bytes)
 {
@@ -433,75 +362,6 @@ ReadOutcome ReadMissionFile(std::string_view bytes)
         out.line = refusal.line;
     }
     return out;
-}
-
-ReadOutcome LoadMissionFile(std::string_view path)
-{
-    namespace fs = std::filesystem;
-    ReadOutcome refused;
-    const fs::path file = pathFromUtf8(path);
-    std::error_code ec;
-    if (fs::is_directory(file, ec)) {
-        refused.error = inQuotes(path) + " is a folder, not a file.";
-        return refused;
-    }
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        refused.error = "Could not read " + inQuotes(path) + ": " +
-                        std::generic_category().message(errno ? errno : EIO) + ".";
-        return refused;
-    }
-    // Read at most one byte past the limit, whatever size the file claims.
-    std::string bytes;
-    char buffer[64 * 1024];
-    while (bytes.size() <= kMaxMissionFileSize && in.read(buffer, sizeof buffer))
-        bytes.append(buffer, sizeof buffer);
-    if (bytes.size() <= kMaxMissionFileSize)
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        refused.error = "Could not read " + inQuotes(path) + ": " +
-                        std::generic_category().message(errno ? errno : EIO) + ".";
-        return refused;
-    }
-    return ReadMissionFile(bytes);
-}
-
-void ApplyMissionFile(MissionForm& form, const ReadOutcome& read,
-                      const std::function<void(Field)>& chosen)
-{
-    if (!read.ok())
-        return;
-    const auto choose = [&](Field field, std::size_t index) {
-        form.chooseItem(field, static_cast<std::int16_t>(index));
-        if (chosen)
-            chosen(field);
-    };
-    // A length or size other than "n/a" reaches the file only from an enabled box.
-    const bool briefingBoxesTyped = read.value("txtPlaLength") != kNotApplicable ||
-                                    read.value("txtPlaFileSize") != kNotApplicable;
-    for (std::size_t i = 0; i < kFieldCount; ++i) {
-        const Field field = Field::at(i);
-        if (field == Field("txtCreOutputFile"))
-            continue;
-        const std::string& value = read.value(field);
-        if (field.kind() != FieldKind::DropDown) {
-            form.setText(field, value);
-            continue;
-        }
-        const std::vector<std::string>& items = form.control(field).items;
-        const auto item = std::find(items.begin(), items.end(), value);
-        const std::size_t yes = 1;
-        if (field == Field("cboPlaBriefing") && briefingBoxesTyped && items.size() > yes &&
-            items[yes] == kChoiceYes && value != kChoiceYes) {
-            choose(field, yes);
-            form.setText(field, value);
-        } else if (item != items.end()) {
-            choose(field, static_cast<std::size_t>(item - items.begin()));
-        } else {
-            form.setText(field, value);
-        }
-    }
 }
 
 }  // namespace quillwright

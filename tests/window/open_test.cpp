@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: MIT
+#include <QAction>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QUrl>
+
+#include "command_line.h"
+#include "gui_support.h"
+#include "quillwright/mission_file.h"
+
+using namespace quillwright;
+using namespace quillwright::window;
+using namespace quillwright::window::test;
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A file as Create File writes it for a form filled in with the awkward cases: typed line
+// breaks and runs of spaces, free text in a drop-down, "Yes" chosen with a typed length.
+QByteArray awkwardFile(const ScratchFile& scratch)
+{
+    MissionForm form;
+    form.setText("txtGenDate", "Jun 12, 1999");
+    form.setText("txtGenReleaseDate", "Jun 12, 1999");
+    fillListsAndDefaults(form);
+    form.setText("txtGenAuthor", "Zo\u00EB  Rook ");
+    form.setText("txtGenDescription", "  Storm the keep\r\nat dawn:   three ways in, one way out, "
+                                      "and a bell that wakes the garrison. \r\n");
+    form.setText("cboPlaMap", "Parchment");
+    form.chooseItem("cboPlaDifficulty", 1);
+    form.setEnabled("txtPlaDiffInfo", true);
+    form.setText("txtPlaDiffInfo", "Squire, Knight");
+    form.chooseItem("cboPlaBriefing", 1);
+    form.setEnabled("txtPlaLength", true);
+    form.setEnabled("txtPlaFileSize", true);
+    form.setText("txtPlaLength", "90");
+    form.setText("txtCopPart2", std::string(90, 'x') + " short");
+    WriteOutcome outcome;
+    const std::string bytes = BuildMissionFile(form, scratch, outcome);
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
+
+QByteArray golden()
+{
+    return readFile(QStringLiteral(QUILLWRIGHT_TEST_DATA "/startup_jun_12_1999.txt"));
+}
+
+// The file path as the output box shows it.
+std::string shownPath(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString();
+}
+
+// Sends a drag carrying `path` over `target` and drops it there.
+bool dropFile(QWidget* target, const QString& path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    const QPoint at = target->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    return enter.isAccepted() && drop.isAccepted();
+}
+
+}  // namespace
+
+class OpenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initApplicationLook(); }
+
+    void openThenCreateFileWritesTheSameBytesBack()
+    {
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("Bell at Dawn.txt"));
+        const QByteArray original = awkwardFile(ScratchFile(f.path("other.qvx").toStdString()));
+        writeFile(path, original);
+
+        QVERIFY(f.window->openFile(path));
+        QCOMPARE(f.window->form().text("txtCreOutputFile"), shownPath(path));
+        QCOMPARE(f.widget<QLineEdit>("txtGenDate")->text(), QStringLiteral("Jun 12, 1999"));
+        QCOMPARE(f.widget<QLineEdit>("txtGenAuthor")->text(), QStringLiteral("Zo\u00EB  Rook "));
+        // Chosen from the list as a user would, so the handlers enabled what depends on them.
+        QCOMPARE(f.widget<QComboBox>("cboPlaBriefing")->currentIndex(), 1);
+        QVERIFY(f.widget("txtPlaLength")->isEnabled());
+        QVERIFY(f.widget("txtPlaDiffInfo")->isEnabled());
+        QCOMPARE(f.widget<QComboBox>("cboPlaMap")->currentText(), QStringLiteral("Parchment"));
+        QCOMPARE(f.widget<QComboBox>("cboPlaMap")->currentIndex(), -1);
+
+        f.showPage(4);
+        const CaughtMessage caught =
+            answerMessages([&] { QTest::mouseClick(f.widget("cmdCreateFile"), Qt::LeftButton); });
+        QCOMPARE(caught.count, 0);
+        QCOMPARE(readFile(path), original);
+    }
+
+    void fileMenuOpensThroughATextFileDialog()
+    {
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("Mission-Info.txt"));
+        writeFile(path, golden());
+        auto* menu = f.window->findChild<QMenu*>(QStringLiteral("mnuFile"));
+        QStringList entries;
+        for (const QAction* action : menu->actions())
+            entries << action->objectName() + QLatin1Char('=') + action->text();
+        QCOMPARE(entries, (QStringList{"mnuOpen=&Open...", "mnuExit=E&xit"}));
+        QVERIFY(menu->actions().front()->shortcut().isEmpty());
+
+        QStringList filters;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            filters = dialog->nameFilters();
+            // Typed into the name box: selectFile() leaves a focused box as it is.
+            if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                name->setText(path);
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        timer.start();
+        menu->actions().front()->trigger();
+        QVERIFY(filters.value(0).startsWith(QStringLiteral("Text files (*.txt")));
+        QCOMPARE(f.window->form().text("txtCreOutputFile"), shownPath(path));
+        QCOMPARE(f.window->form().text("txtGenDate"), "Jun 12, 1999");
+    }
+
+    void commandLineNamesTheFileToOpen()
+    {
+        const CommandLine line = parseCommandLine({"quillwright", "missions/Bell.txt"});
+        QVERIFY(!line.exit);
+        QCOMPARE(line.file, QStringLiteral("missions/Bell.txt"));
+        QCOMPARE(parseCommandLine({"quillwright"}).file, QString());
+        QCOMPARE(parseCommandLine({"quillwright", "a.txt", "b.txt"}).exitCode, 2);
+
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("started.txt"));
+        writeFile(path, golden());
+        QVERIFY(f.window->openFile(parseCommandLine({"quillwright", path}).file));
+        QCOMPARE(f.window->form().text("txtCreOutputFile"), shownPath(path));
+    }
+
+    void helpAndVersionNeedNoDisplay()
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(QString::fromLatin1(name));
+        const auto run = [&](const QString& option) {
+            QProcess program;
+            program.setProcessEnvironment(environment);
+            program.start(QStringLiteral(QUILLWRIGHT_EXECUTABLE), {option});
+            program.waitForFinished(10000);
+            return std::pair(program.exitCode(), program.readAllStandardOutput());
+        };
+        QCOMPARE(run(QStringLiteral("--version")), std::pair(0, QByteArray("quillwright 0.6\n")));
+        const auto [code, help] = run(QStringLiteral("--help"));
+        QCOMPARE(code, 0);
+        QVERIFY2(help.startsWith("Usage: quillwright [options] [FILE]"), help.constData());
+    }
+
+    void droppedFileOpensWhereverItLands()
+    {
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("dropped.txt"));
+        writeFile(path, golden().replace("Author                  : Not Entered",
+                                         "Author                  : Dropped"));
+        auto* author = f.widget<QLineEdit>("txtGenAuthor");
+        // A text box takes dropped text itself; a dropped file goes to the window.
+        QVERIFY(dropFile(author, path));
+        QTRY_COMPARE(f.window->form().text("txtGenAuthor"), "Dropped");
+        QCOMPARE(author->text(), QStringLiteral("Dropped"));
+
+        f.window->form().setText("txtGenAuthor", "Someone else");
+        QVERIFY(dropFile(f.widget<QPlainTextEdit>("txtGenDescription")->viewport(), path));
+        QTRY_COMPARE(f.window->form().text("txtGenAuthor"), "Dropped");
+    }
+
+    void refusalSaysWhichLineAndChangesNothing()
+    {
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("not-quite.txt"));
+        writeFile(path, golden().replace("Homepage   ", "Home page  "));
+        QTest::keyClicks(f.widget("txtGenAuthor"), QStringLiteral("Ada"));
+        const std::string before = f.window->form().text("txtCreOutputFile");
+
+        bool opened = true;
+        const CaughtMessage caught = answerMessages([&] { opened = f.window->openFile(path); });
+        QVERIFY(!opened);
+        QCOMPARE(caught.count, 1);
+        QCOMPARE(caught.icon, QMessageBox::Warning);
+        QCOMPARE(caught.title, QStringLiteral("Quillwright"));
+        QVERIFY2(caught.text.contains(QDir::toNativeSeparators(path)), qPrintable(caught.text));
+        QVERIFY2(caught.text.contains(QStringLiteral("Line 7: expected a line starting "
+                                                     "\"Homepage                : \"")),
+                 qPrintable(caught.text));
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Ada");
+        QCOMPARE(f.window->form().text("txtCreOutputFile"), before);
+
+        const CaughtMessage folder = answerMessages([&] { f.window->openFile(f.path({})); });
+        QCOMPARE(folder.count, 1);
+        QVERIFY2(folder.text.contains(QStringLiteral("is a folder")), qPrintable(folder.text));
+    }
+};
+
+QTEST_MAIN(OpenTest)
+#include "open_test.moc"
