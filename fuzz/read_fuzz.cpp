@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: MIT
+// Any bytes as a mission information file: either refused with a message that names its line,
+// or read into a form whose file, read again into a fresh form, is written the same
+// (write, read, write is a fixed point).
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz_check.h"
+#include "quillwright/fields.h"
+#include "quillwright/mission_file.h"
+#include "quillwright/mission_form.h"
+#include "quillwright/mission_reader.h"
+#include "scratch_folder.h"
+
+namespace {
+
+using namespace quillwright;
+using quillwright::fuzz::check;
+
+// What the window's drop-down handlers do when an item is chosen from the list.
+void followChoice(MissionForm& form, Field field)
+{
+    const int index = form.listIndex(field);
+    if (index != 0 && index != 1)
+        return;
+    if (field == Field("cboPlaDifficulty"))
+        form.setEnabled("txtPlaDiffInfo", index == 1);
+    if (field == Field("cboPlaBriefing")) {
+        form.setEnabled("txtPlaFileSize", index == 1);
+        form.setEnabled("txtPlaLength", index == 1);
+    }
+}
+
+// Open the read values in a wizard started on another day, then Create File.
+std::string writeAfterOpening(const ReadOutcome& read)
+{
+    MissionForm form;
+    form.setText("txtGenDate", "Jan 1, 2000");
+    form.setText("txtGenReleaseDate", "Jan 1, 2000");
+    fillListsAndDefaults(form);
+    ApplyMissionFile(form, read, [&](Field field) { followChoice(form, field); });
+    WriteOutcome outcome;
+    std::string bytes = BuildMissionFile(form, quillwright::fuzz::processScratch(), outcome);
+    check(outcome.ok(), "the file of an opened form can be built");
+    return bytes;
+}
+
+void checkRefusal(std::string_view bytes, const ReadOutcome& read)
+{
+    check(std::all_of(read.values.begin(), read.values.end(),
+                      [](const std::string& value) { return value.empty(); }),
+          "a refused file gives no values");
+    if (read.line == 0) {
+        check(bytes.empty() || bytes == "\xEF\xBB\xBF" || bytes.size() > kMaxMissionFileSize ||
+                  bytes.find('\0') != std::string_view::npos,
+              "only an empty, binary or huge file is refused without naming a line");
+        return;
+    }
+    const std::string named = "Line " + std::to_string(read.line) + ":";
+    check(read.error.rfind(named, 0) == 0, "a refusal's message starts with the line it names");
+    // A last line without a line end is a line too; a file that ends too soon is refused at the
+    // line after its last.
+    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) +
+                       (bytes.back() != '\n' ? 1 : 0);
+    check(read.line <= lines + 1, "a refusal names a line of the file, or the one after it");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const ReadOutcome read = ReadMissionFile(bytes);
+    if (!read.ok()) {
+        checkRefusal(bytes, read);
+        return 0;
+    }
+    const std::string first = writeAfterOpening(read);
+    const ReadOutcome again = ReadMissionFile(first);
+    check(again.ok(), "a file written after opening one reads back");
+    check(writeAfterOpening(again) == first, "write, read, write gives the same file");
+    return 0;
+}
