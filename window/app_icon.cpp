@@ -18,14 +18,14 @@ QIcon applicationIcon()
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QResource pixels(QStringLiteral(":/icon/%1x%1/apps/quillwright.argb").arg(size));
-        QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+        QImage image(size, size, QImage::Format_ARGB32);
         const qsizetype bytes = image.sizeInBytes();
         if (pixels.compressionAlgorithm() != QResource::NoCompression || pixels.size() != bytes ||
             image.bytesPerLine() != qsizetype{size} * 4)
             continue;
         // Copied rather than wrapped: resource data need not be aligned as pixels must be.
         std::memcpy(image.bits(), pixels.data(), static_cast<std::size_t>(bytes));
-        icon.addPixmap(QPixmap::fromImage(std::move(image)));
+        icon.addPixmap(QPixmap::fromImage(std::move(image), Qt::NoFormatConversion));
     }
     return icon;
 }

@@ -2,8 +2,8 @@
 // render_icon [--raw] SVG NAME DIR SIZE...: renders the one SVG icon as
 // DIR/SIZExSIZE/apps/NAME.png for each size, the layout of an icon theme, so the renderings
 // never drift from their source. With --raw each is NAME.argb instead: the bare pixels,
-// premultiplied ARGB32 in this machine's byte order, row after row, which the window takes
-// as they stand.
+// ARGB32 (not premultiplied, as X11 desktops take icons) in this machine's byte order, row
+// after row, which the window takes as they stand.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -64,7 +64,9 @@ int main(int argc, char** argv)
         painter.end();
         const QString folder = QStringLiteral("%1x%1/apps").arg(size);
         const QString path = dir.filePath(folder + QLatin1Char('/') + name);
-        if (!dir.mkpath(folder) || !(raw ? writeRaw(image, path) : image.save(path))) {
+        if (!dir.mkpath(folder) ||
+            !(raw ? writeRaw(image.convertToFormat(QImage::Format_ARGB32), path)
+                  : image.save(path))) {
             std::fprintf(stderr, "render_icon: cannot write %s\n", qPrintable(path));
             return 1;
         }
