@@ -11,8 +11,8 @@
 namespace quillwright::window {
 
 // Made from resources/quillwright.svg when the program was built (render_icon --raw), one
-// rendering for each size the desktop may ask for, stored uncompressed: the pixels are used
-// where they lie, with nothing to parse or decode.
+// rendering for each size the desktop may ask for, stored uncompressed in the form the icon
+// keeps them: at start-up they are only copied, with nothing to parse, decode or convert.
 QIcon applicationIcon()
 {
     QIcon icon;
