@@ -1,23 +1,31 @@
 // SPDX-License-Identifier: MIT
 #include "app_icon.h"
 
-#include <QPainter>
+#include <QImage>
 #include <QPixmap>
-#include <QSvgRenderer>
+#include <QResource>
+#include <QString>
+
+#include <cstring>
 
 namespace quillwright::window {
 
+// Made from resources/quillwright.svg when the program was built (render_icon --raw), one
+// rendering for each size the desktop may ask for, stored uncompressed in the form the icon
+// keeps them: at start-up they are only copied, with nothing to parse, decode or convert.
 QIcon applicationIcon()
 {
-    QSvgRenderer renderer(QStringLiteral(":/quillwright.svg"));
     QIcon icon;
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
-        QPixmap pixmap(size, size);
-        pixmap.fill(Qt::transparent);
-        QPainter painter(&pixmap);
-        renderer.render(&painter);
-        painter.end();
-        icon.addPixmap(pixmap);
+        const QResource pixels(QStringLiteral(":/icon/%1x%1/apps/quillwright.argb").arg(size));
+        QImage image(size, size, QImage::Format_ARGB32);
+        const qsizetype bytes = image.sizeInBytes();
+        if (pixels.compressionAlgorithm() != QResource::NoCompression || pixels.size() != bytes ||
+            image.bytesPerLine() != qsizetype{size} * 4)
+            continue;
+        // Copied rather than wrapped: resource data need not be aligned as pixels must be.
+        std::memcpy(image.bits(), pixels.data(), static_cast<std::size_t>(bytes));
+        icon.addPixmap(QPixmap::fromImage(std::move(image), Qt::NoFormatConversion));
     }
     return icon;
 }

@@ -5,7 +5,7 @@
 
 namespace quillwright::window {
 
-// The sword icon, drawn from its SVG at the sizes desktops ask for.
+// The sword icon at the sizes desktops ask for, as rendered from its SVG at build time.
 QIcon applicationIcon();
 
 }  // namespace quillwright::window

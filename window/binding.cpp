@@ -39,7 +39,10 @@ void showItems(QComboBox* box, const ControlState& state)
     QStringList shown;
     for (int i = 0; i < box->count(); ++i)
         shown << box->itemText(i);
-    if (shown != items) {
+    if (items.mid(0, shown.size()) == shown) {
+        // Items added at the end, as the lists are filled: the ones shown stay.
+        box->addItems(items.mid(shown.size()));
+    } else if (shown != items) {
         box->clear();
         box->addItems(items);
     }

@@ -5,8 +5,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QStyleOptionFrame>
+#include <QSvgRenderer>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -422,6 +424,30 @@ private slots:
         QTest::keyClick(briefing->view(), Qt::Key_Return);
         QCOMPARE(f.window->form().listIndex("cboPlaBriefing"), 1);
         QVERIFY(f.widget("txtPlaFileSize")->isEnabled());
+    }
+
+    // The window icon, rendered when the program was built, is the SVG beside the sources
+    // drawn now, pixel for pixel, at every size the window offers the desktop.
+    void windowIconIsItsSvgAtEverySize()
+    {
+        WindowFixture f;
+        QSvgRenderer svg(QStringLiteral(QUILLWRIGHT_ICON_SVG));
+        QVERIFY(svg.isValid());
+        const QIcon icon = f.window->windowIcon();
+        QCOMPARE(icon.availableSizes(),
+                 (QList<QSize>{
+                     {16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+        for (const QSize& size : icon.availableSizes()) {
+            QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
+            drawn.fill(Qt::transparent);
+            QPainter painter(&drawn);
+            svg.render(&painter);
+            painter.end();
+            const QImage shown =
+                icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QCOMPARE(shown.size(), size);
+            QVERIFY2(shown == drawn, qPrintable(QStringLiteral("at %1 px").arg(size.width())));
+        }
     }
 };
 
