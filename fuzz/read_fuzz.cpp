@@ -20,20 +20,6 @@ namespace {
 using namespace quillwright;
 using quillwright::fuzz::check;
 
-// What the window's drop-down handlers do when an item is chosen from the list.
-void followChoice(MissionForm& form, Field field)
-{
-    const int index = form.listIndex(field);
-    if (index != 0 && index != 1)
-        return;
-    if (field == Field("cboPlaDifficulty"))
-        form.setEnabled("txtPlaDiffInfo", index == 1);
-    if (field == Field("cboPlaBriefing")) {
-        form.setEnabled("txtPlaFileSize", index == 1);
-        form.setEnabled("txtPlaLength", index == 1);
-    }
-}
-
 // Open the read values in a wizard started on another day, then Create File.
 std::string writeAfterOpening(const ReadOutcome& read)
 {

@@ -45,21 +45,9 @@ void Form1::tell(const QString& text, QMessageBox::Icon icon)
     box.exec();
 }
 
-void Form1::cboPlaDifficulty_Click()
-{
-    const int index = m_form.listIndex("cboPlaDifficulty");
-    if (index == 0 || index == 1)
-        m_form.setEnabled("txtPlaDiffInfo", index == 1);
-}
+void Form1::cboPlaDifficulty_Click() { followChoice(m_form, "cboPlaDifficulty"); }
 
-void Form1::cboPlaBriefing_Click()
-{
-    const int index = m_form.listIndex("cboPlaBriefing");
-    if (index == 0 || index == 1) {
-        m_form.setEnabled("txtPlaFileSize", index == 1);
-        m_form.setEnabled("txtPlaLength", index == 1);
-    }
-}
+void Form1::cboPlaBriefing_Click() { followChoice(m_form, "cboPlaBriefing"); }
 
 void Form1::cmdCreateFile_Click()
 {

@@ -102,6 +102,19 @@ void fillListsAndDefaults(MissionForm& form)
     form.setText("txtCopPart2", std::string(kCopyrightDefault));
 }
 
+void followChoice(MissionForm& form, Field dropDown)
+{
+    const int index = form.listIndex(dropDown);
+    if (index != 0 && index != 1)
+        return;
+    if (dropDown == Field("cboPlaDifficulty")) {
+        form.setEnabled("txtPlaDiffInfo", index == 1);
+    } else if (dropDown == Field("cboPlaBriefing")) {
+        form.setEnabled("txtPlaFileSize", index == 1);
+        form.setEnabled("txtPlaLength", index == 1);
+    }
+}
+
 void MissionForm::notify(const ControlState& state) const
 {
     for (const Listener& listener : m_listeners)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <vector>
+
 #include "quillwright/mission_file.h"
 #include "temp_folder.h"
 
@@ -22,20 +23,6 @@ void startUp(MissionForm& form, const std::string& date = "Jun 12, 1999")
     form.setText("txtGenDate", date);
     form.setText("txtGenReleaseDate", date);
     fillListsAndDefaults(form);
-}
-
-// What the window's drop-down handlers do, run where it would run them.
-void followChoice(MissionForm& form, Field field)
-{
-    const int index = form.listIndex(field);
-    if (index != 0 && index != 1)
-        return;
-    if (field == Field("cboPlaDifficulty"))
-        form.setEnabled("txtPlaDiffInfo", index == 1);
-    if (field == Field("cboPlaBriefing")) {
-        form.setEnabled("txtPlaFileSize", index == 1);
-        form.setEnabled("txtPlaLength", index == 1);
-    }
 }
 
 class ReaderTest : public ::testing::Test {

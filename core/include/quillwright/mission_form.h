@@ -97,4 +97,9 @@ private:
 // the two long defaults.
 void fillListsAndDefaults(MissionForm& form);
 
+// What choosing an item from `dropDown`'s list does beyond its text: the difficulty list
+// enables its info box on "Yes" and disables it on "No"; the briefing list does the same to the
+// size and then the length. Other lists, and any other position, change nothing more.
+void followChoice(MissionForm& form, Field dropDown);
+
 }  // namespace quillwright
