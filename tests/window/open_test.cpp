@@ -164,7 +164,12 @@ private slots:
             return std::tuple(program.exitCode(), program.readAllStandardOutput(),
                               program.readAllStandardError());
         };
+        // Written as text: on Windows a line ends as Windows text does, there as in a file.
+#ifdef Q_OS_WIN
+        QCOMPARE(std::get<1>(run({"--version"})), QByteArray("quillwright 0.6\r\n"));
+#else
         QCOMPARE(std::get<1>(run({"--version"})), QByteArray("quillwright 0.6\n"));
+#endif
         const auto [code, help, helpError] = run({"--help"});
         QCOMPARE(code, 0);
         QVERIFY2(help.startsWith("Usage: quillwright [options] [FILE]"), help.constData());
