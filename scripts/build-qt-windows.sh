@@ -7,8 +7,10 @@
 #   bash scripts/build-qt-windows.sh            # build when missing, print the Qt folder
 #   bash scripts/build-qt-windows.sh --prefix   # print the Qt folder only, build nothing
 #
-# The last line printed is the Qt folder (an install prefix for CMAKE_PREFIX_PATH).
+# The Qt folder (the install prefix) is the only thing on standard output; the build's progress
+# goes to standard error.
 set -euo pipefail
+exec 3>&1 1>&2
 QW_SETUP_FUNCTIONS_ONLY=1 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
 # The host Qt provides moc, rcc and uic and must be the version being built, so it comes first.
@@ -78,12 +80,8 @@ key_hash="$(
 cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/quillwright"
 prefix="$cache_root/qt-${qt_version//[^A-Za-z0-9.+-]/_}-windows-mingw${mingw_version//[^A-Za-z0-9.+-]/_}-$key_hash"
 
-if [ "${1:-}" = --prefix ]; then
-  echo "$prefix"
-  exit 0
-fi
-if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
+if [ "${1:-}" = --prefix ] || [ -f "$prefix/.complete" ]; then
+  echo "$prefix" >&3
   exit 0
 fi
 
@@ -92,7 +90,7 @@ mkdir -p "$cache_root"
 exec 9>"$cache_root/.qt-windows.lock"
 flock 9
 if [ -f "$prefix/.complete" ]; then
-  echo "$prefix"
+  echo "$prefix" >&3
   exit 0
 fi
 
@@ -154,11 +152,15 @@ end=$(date +%s)
   printf '  %s\n' "${qt_options[@]}"
   echo "built in $(((end - start) / 60)) min $(((end - start) % 60)) s on $(nproc) cores"
 } >"$prefix/BUILD-INFO.txt"
-# Qt's sources, as the LGPL asks, are Debian's: the same .dsc and tarballs apt-get source fetched.
-mkdir -p "$prefix/source"
+# Qt's sources, as the LGPL asks, are Debian's: the .dsc names the tarballs apt-get source
+# fetched. The licences (and Debian's record of every file's) go out with the program.
+mkdir -p "$prefix/source" "$prefix/licenses"
 cp ./*.dsc "$prefix/source/"
+cp src/LICENSES/LGPL-3.0-only.txt src/LICENSES/GPL-3.0-only.txt src/LICENSES/GPL-2.0-only.txt \
+  src/LICENSES/Qt-GPL-exception-1.0.txt "$prefix/licenses/"
+cp src/debian/copyright "$prefix/licenses/debian-copyright.txt"
 touch "$prefix/.complete"
 cd /
 rm -rf "$work"
-echo "Qt for Windows built in $((end - start)) s: $(du -sh "$prefix" | cut -f1)" >&2
-echo "$prefix"
+echo "Qt for Windows built in $((end - start)) s: $(du -sh "$prefix" | cut -f1)"
+echo "$prefix" >&3
