@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "quillwright/error.h"
+
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
@@ -28,18 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string shown(const fs::path& path)
+[[noreturn]] void fail(const fs::path& path, int error, Step step)
 {
-    const std::u8string s = path.u8string();
-    std::string quoted(1, '"');
-    quoted.append(s.begin(), s.end());
-    return quoted.append(1, '"');
-}
-
-[[noreturn]] void fail(const fs::path& path, int error, const char* doing)
-{
-    throw std::system_error(error ? error : EIO, std::generic_category(),
-                            std::string("Could not ") + doing + " the scratch file " + shown(path));
+    throw Failure(Error{step, path, std::error_code(error ? error : EIO, std::generic_category())});
 }
 
 }  // namespace
@@ -53,7 +46,7 @@ bool ScratchFile::remove() const
 void ScratchFile::Session::write(std::string_view bytes)
 {
     if (const int error = writeAll(m_fd, bytes))
-        fail(m_scratch.path(), error, "write");
+        fail(m_scratch.path(), error, Step::WriteScratch);
     m_written += bytes.size();
 }
 
@@ -61,11 +54,9 @@ void ScratchFile::Session::write(std::string_view bytes)
 
 namespace {
 
-[[noreturn]] void refuse(const char* what, const fs::path& path, const char* why, std::errc error)
+[[noreturn]] void refuse(Step step, const fs::path& path, std::error_code why)
 {
-    throw std::system_error(std::make_error_code(error), std::string("Could not use the scratch ") +
-                                                             what + " " + shown(path) + ", which " +
-                                                             why);
+    throw Failure(Error{step, path, why});
 }
 
 bool isPrivateFolder(const char* folder)
@@ -103,13 +94,14 @@ FileHandle openOwnFolder(const fs::path& scratch)
     struct stat status {};
     if (!fd && (error == ELOOP || error == ENOTDIR) && ::lstat(folder.c_str(), &status) == 0 &&
         S_ISLNK(status.st_mode))
-        refuse("folder", folder, "is a symbolic link", std::errc::too_many_symbolic_link_levels);
+        refuse(Step::UseScratchFolder, folder,
+               make_error_code(std::errc::too_many_symbolic_link_levels));
     if (!fd || ::fstat(fd.get(), &status) != 0)
-        fail(scratch, error, "write");
+        fail(scratch, error, Step::WriteScratch);
     if (status.st_uid != ::geteuid())
-        refuse("folder", folder, "belongs to another user", std::errc::operation_not_permitted);
+        refuse(Step::UseScratchFolder, folder, Errc::OtherOwner);
     if ((status.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0)
-        fail(scratch, errno, "write");
+        fail(scratch, errno, Step::WriteScratch);
     return fd;
 }
 
@@ -133,20 +125,21 @@ ScratchFile::Session ScratchFile::open() const
     const int error = errno;
     struct stat status {};
     if (!file && error == ELOOP)
-        refuse("file", m_path, "is a symbolic link", std::errc::too_many_symbolic_link_levels);
+        refuse(Step::UseScratchFile, m_path,
+               make_error_code(std::errc::too_many_symbolic_link_levels));
     if (!file || ::fstat(file.get(), &status) != 0)
-        fail(m_path, error, "write");
+        fail(m_path, error, Step::WriteScratch);
     if (!S_ISREG(status.st_mode))
-        refuse("file", m_path, "is not a regular file", std::errc::invalid_argument);
+        refuse(Step::UseScratchFile, m_path, Errc::NotRegularFile);
     if (status.st_uid != ::geteuid())
-        refuse("file", m_path, "belongs to another user", std::errc::operation_not_permitted);
+        refuse(Step::UseScratchFile, m_path, Errc::OtherOwner);
     if ((status.st_mode & 0777) != 0600 && ::fchmod(file.get(), 0600) != 0)
-        fail(m_path, errno, "write");
+        fail(m_path, errno, Step::WriteScratch);
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     // flock rather than fcntl locks: those vanish when any descriptor of the file is closed.
     while (::flock(file.get(), LOCK_EX) != 0)
         if (errno != EINTR)
-            fail(m_path, errno, "lock");
+            fail(m_path, errno, Step::LockScratch);
     return Session(*this, file.release());
 }
 
@@ -157,9 +150,9 @@ ScratchFile::Session::~Session() { ::close(m_fd); }
 void ScratchFile::Session::rewind()
 {
     if (::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
-        fail(m_scratch.path(), errno, "write");
+        fail(m_scratch.path(), errno, Step::WriteScratch);
     if (::lseek(m_fd, 0, SEEK_SET) != 0)
-        fail(m_scratch.path(), errno, "read");
+        fail(m_scratch.path(), errno, Step::ReadScratch);
 }
 
 std::size_t ScratchFile::Session::read(char* buffer, std::size_t size)
@@ -169,7 +162,7 @@ std::size_t ScratchFile::Session::read(char* buffer, std::size_t size)
         if (got >= 0)
             return static_cast<std::size_t>(got);
         if (errno != EINTR)
-            fail(m_scratch.path(), errno, "read");
+            fail(m_scratch.path(), errno, Step::ReadScratch);
     }
 }
 
@@ -194,11 +187,11 @@ ScratchFile::Session ScratchFile::open() const
     if (const errno_t error =
             ::_wsopen_s(&fd, m_path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT,
                         _SH_DENYNO, _S_IREAD | _S_IWRITE))
-        fail(m_path, error, "write");
+        fail(m_path, error, Step::WriteScratch);
     FileHandle file(fd);
     OVERLAPPED whole{};
     if (!::LockFileEx(handleOf(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
-        fail(m_path, EACCES, "lock");
+        fail(m_path, EACCES, Step::LockScratch);
     return Session(*this, file.release());
 }
 
@@ -212,16 +205,16 @@ ScratchFile::Session::~Session()
 void ScratchFile::Session::rewind()
 {
     if (const errno_t error = ::_chsize_s(m_fd, static_cast<long long>(m_written)))
-        fail(m_scratch.path(), error, "write");
+        fail(m_scratch.path(), error, Step::WriteScratch);
     if (::_lseeki64(m_fd, 0, SEEK_SET) != 0)
-        fail(m_scratch.path(), errno, "read");
+        fail(m_scratch.path(), errno, Step::ReadScratch);
 }
 
 std::size_t ScratchFile::Session::read(char* buffer, std::size_t size)
 {
     const int got = ::_read(m_fd, buffer, size > 0x40000000 ? 0x40000000u : unsigned(size));
     if (got < 0)
-        fail(m_scratch.path(), errno, "read");
+        fail(m_scratch.path(), errno, Step::ReadScratch);
     return static_cast<std::size_t>(got);
 }
 

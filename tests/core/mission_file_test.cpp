@@ -173,12 +173,13 @@ class MissionFileFailure : public MissionFileTest {
 protected:
     void SetUp() override { test::writeBytes(m_out, kEarlier); }
 
-    void expectFailure(const WriteOutcome& outcome, const std::string& path,
-                       const std::string& reason)
+    void expectFailure(const WriteOutcome& outcome, Step step, const fs::path& path,
+                       std::error_code code)
     {
-        EXPECT_FALSE(outcome.ok());
-        EXPECT_NE(outcome.error.find(path), std::string::npos) << outcome.error;
-        EXPECT_NE(outcome.error.find(reason), std::string::npos) << outcome.error;
+        ASSERT_FALSE(outcome.ok());
+        EXPECT_EQ(outcome.error->step, step) << outcome.error;
+        EXPECT_EQ(outcome.error->path, path) << outcome.error;
+        EXPECT_EQ(outcome.error->code, code) << outcome.error;
         expectEarlierFileIntact();
     }
 
@@ -194,19 +195,21 @@ protected:
 TEST_F(MissionFileFailure, missingFolder)
 {
     const fs::path path = m_folder / "no-such-folder" / "Mission-Info.txt";
-    expectFailure(write(path), path.string(), "No such file or directory");
+    expectFailure(write(path), Step::Write, path,
+                  make_error_code(std::errc::no_such_file_or_directory));
 }
 
 TEST_F(MissionFileFailure, folderAsThePath)
 {
-    expectFailure(write(m_folder.path()), m_folder.path().string(), "Is a directory");
+    expectFailure(write(m_folder.path()), Step::Write, m_folder.path(),
+                  make_error_code(std::errc::is_a_directory));
 }
 
 TEST_F(MissionFileFailure, unwritableScratchFolder)
 {
     test::writeBytes(m_scratchFolder / "file", "");
     m_scratch = ScratchFile(m_scratchFolder / "file" / "ya.qvx");
-    expectFailure(write(m_out), m_scratch.path().string(), test::kFileAsFolderReason);
+    expectFailure(write(m_out), Step::WriteScratch, m_scratch.path(), test::kFileAsFolder);
 }
 
 #ifndef _WIN32
@@ -321,7 +324,8 @@ TEST_P(SavingCases, endAsStated)
         std::signal(SIGXFSZ, SIG_IGN);
         const rlimit limit{c.sizeLimit, c.sizeLimit};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        return write(scene.path).error;
+        const WriteOutcome outcome = write(scene.path);
+        return outcome.ok() ? std::string() : describe(*outcome.error);
     });
     ASSERT_TRUE(child.exitedCleanly()) << child.status;
     EXPECT_EQ(child.output, c.reason.empty() ? std::string()
@@ -482,7 +486,7 @@ TEST_F(MissionFileTest, temporaryIsPrivateFromItsFirstByte)
     const test::ChildResult child = test::runAs(kUser, [&] {
         const rlimit limit{1000, 1000};
         ::setrlimit(RLIMIT_FSIZE, &limit);
-        return write(m_out).error;
+        return write(m_out).ok() ? std::string() : std::string("failed");
     });
     ASSERT_TRUE(WIFSIGNALED(child.status) && WTERMSIG(child.status) == SIGXFSZ) << child.status;
     std::vector<std::string> names = folderEntries(m_folder.path());

@@ -191,11 +191,10 @@ TEST(WrapScratchFile, unwritableScratchThrowsNamingTheFile)
     try {
         WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out, scratch);
         FAIL() << "expected an error";
-    } catch (const std::system_error& e) {
-        EXPECT_NE(std::string(e.what()).find(scratch.path().string()), std::string::npos)
-            << e.what();
-        EXPECT_NE(std::string(e.what()).find(test::kFileAsFolderReason), std::string::npos)
-            << e.what();
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.error().step, Step::WriteScratch) << e.what();
+        EXPECT_EQ(e.error().path, scratch.path());
+        EXPECT_EQ(e.error().code, test::kFileAsFolder) << e.what();
     }
     EXPECT_TRUE(out.empty());
 }
@@ -341,10 +340,10 @@ TEST_F(ScratchProgramFolder, anotherUsersFolderIsRefused)
     try {
         wrap(userScratch());
         FAIL() << "expected a refusal";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Could not use the scratch folder \"" + m_folder.string() +
-                                             "\", which belongs to another user: Operation not "
-                                             "permitted");
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.error().step, Step::UseScratchFolder) << e.what();
+        EXPECT_EQ(e.error().path, m_folder);
+        EXPECT_EQ(e.error().code, Errc::OtherOwner) << e.what();
     }
     EXPECT_FALSE(fs::exists(m_folder / "ya.qvx"));
     EXPECT_EQ(modeOf(m_folder), 0777u);
@@ -357,11 +356,10 @@ TEST_F(ScratchProgramFolder, linkInItsPlaceIsRefused)
     try {
         wrap(userScratch());
         FAIL() << "expected a refusal";
-    } catch (const std::system_error& e) {
-        EXPECT_NE(
-            std::string(e.what()).find("\"" + m_folder.string() + "\", which is a symbolic link"),
-            std::string::npos)
-            << e.what();
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.error().step, Step::UseScratchFolder) << e.what();
+        EXPECT_EQ(e.error().path, m_folder);
+        EXPECT_EQ(e.error().code, std::errc::too_many_symbolic_link_levels) << e.what();
     }
     EXPECT_FALSE(fs::exists(m_cache / "elsewhere" / "ya.qvx"));
 }
@@ -377,11 +375,10 @@ TEST(WrapScratchFile, plantedLinkIsNotFollowed)
     try {
         WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out, scratch);
         FAIL() << "expected a refusal";
-    } catch (const std::system_error& e) {
-        EXPECT_EQ(std::string(e.what()), "Could not use the scratch file \"" +
-                                             scratch.path().string() +
-                                             "\", which is a symbolic link: Too many levels of "
-                                             "symbolic links");
+    } catch (const Failure& e) {
+        EXPECT_EQ(e.error().step, Step::UseScratchFile) << e.what();
+        EXPECT_EQ(e.error().path, scratch.path());
+        EXPECT_EQ(e.error().code, std::errc::too_many_symbolic_link_levels) << e.what();
     }
     EXPECT_EQ(test::readBytes(folder / "victim"), "keep me");
 }

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
-#include <string>
+#include <optional>
 #include <string_view>
+
+#include "quillwright/error.h"
 
 namespace quillwright {
 
@@ -14,9 +16,9 @@ std::filesystem::path pathFromUtf8(std::string_view utf8);
 // file's folder may be written and a new file there can keep the old one's owner, group and
 // mode, a private temporary beside it is filled, flushed and renamed over it; otherwise the
 // opened file is emptied and written in place. A FIFO, device or socket is refused.
-// Returns an empty string on success, otherwise a message naming the path and the reason. A
-// refusal changes nothing and no temporary is left behind; a failure while writing in place
-// says that the file is now incomplete.
-std::string replaceFileContents(const std::filesystem::path& path, std::string_view bytes);
+// Returns nothing on success, otherwise a Step::Write error with the system's code. A refusal
+// changes nothing and no temporary is left behind; a failure while writing in place is marked
+// `incomplete`.
+std::optional<Error> replaceFileContents(const std::filesystem::path& path, std::string_view bytes);
 
 }  // namespace quillwright

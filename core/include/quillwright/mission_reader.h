@@ -4,10 +4,12 @@
 #include <array>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "quillwright/error.h"
 #include "quillwright/fields.h"
 #include "quillwright/mission_form.h"
 #include "quillwright/paragraph_wrap.h"
@@ -18,15 +20,13 @@ namespace quillwright {
 inline constexpr std::size_t kMaxMissionFileSize = std::size_t{64} << 20;
 
 struct ReadOutcome {
-    // Empty when the file was read; otherwise why not, naming the line where there is one.
-    std::string error;
-    // The 1-based line the refusal is about; 0 when it is about the whole file.
-    std::size_t line = 0;
+    // Empty when the file was read; otherwise why not, with the line where there is one.
+    std::optional<Error> error;
     // Every control's text as the file gives it (UTF-8, line breaks as CR LF), in registry
     // order; txtCreOutputFile is not in the file and stays empty.
     std::array<std::string, kFieldCount> values;
 
-    bool ok() const { return error.empty(); }
+    bool ok() const { return !error; }
     const std::string& value(Field field) const { return values[field.index()]; }
 };
 
@@ -35,7 +35,7 @@ struct ReadOutcome {
 ReadOutcome ReadMissionFile(std::string_view bytes);
 
 // Reads the file at `path` (UTF-8). A folder, an unreadable file, an empty one or one larger
-// than kMaxMissionFileSize is refused with a message that names the path.
+// than kMaxMissionFileSize is refused with an error that names the path.
 ReadOutcome LoadMissionFile(std::string_view path);
 
 // Puts what was read into the form through the operations a user's actions use: texts are

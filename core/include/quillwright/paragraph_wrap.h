@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "quillwright/error.h"
+
 namespace quillwright {
 
 // The file every wrapped paragraph passes through, one piece per line. It stays on disk after
@@ -30,7 +32,7 @@ public:
 
     // The file held for one paragraph: private (0600, never reached through a link)
     // and locked, so that a second copy of the program waits until this one has read its
-    // pieces back. Every failure throws std::system_error naming the file.
+    // pieces back. Every failure throws Failure naming the file.
     class Session {
     public:
         Session(const Session&) = delete;
@@ -70,7 +72,7 @@ enum class FlushTest {
 
 // Appends `text` (Windows-1252 bytes) to `out` as wrapped lines, each ended by CR LF; lines
 // after the first start with `prefix`. Lengths count bytes, one per character. Throws
-// std::system_error when the scratch file cannot be written or read.
+// Failure when the scratch file cannot be written or read.
 void WriteWrappedParagraph(std::string_view text, FlushTest test, std::string_view prefix,
                            std::string& out, const ScratchFile& scratch);
 
