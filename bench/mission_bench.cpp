@@ -5,7 +5,7 @@
 #include <string>
 
 #include "quillwright/mission_file.h"
-#include "quillwright/mission_reader.h"
+#include "quillwright/mission_open.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "quillwright/fields.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_form.h"
-#include "quillwright/mission_reader.h"
+#include "quillwright/mission_open.h"
 #include "scratch_folder.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "about_box.h"
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
-#include "quillwright/mission_reader.h"
+#include "quillwright/mission_open.h"
 
 namespace quillwright::window {
 

@@ -63,6 +63,11 @@ std::error_code make_error_code(Errc code)
     return {static_cast<int>(code), quillwrightCategory()};
 }
 
+std::filesystem::path pathFromUtf8(std::string_view utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
 std::string utf8(const std::filesystem::path& path)
 {
     const std::u8string s = path.u8string();

@@ -2,7 +2,6 @@
 #include "quillwright/file_replace.h"
 
 // The Windows side: every path reaches the system as UTF-16.
-#ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -164,5 +163,3 @@ std::optional<Error> replaceFileContents(const fs::path& path, std::string_view 
 }
 
 }  // namespace quillwright
-
-#endif

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "quillwright/mission_reader.h"
+#include "quillwright/mission_open.h"
 
 #include <algorithm>
 #include <cerrno>

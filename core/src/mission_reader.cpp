@@ -6,6 +6,7 @@
 
 #include "quillwright/cp1252.h"
 #include "quillwright/file_layout.h"
+#include "quillwright/paragraph_read.h"
 
 namespace quillwright {
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <system_error>
 
+#include "temp_folder.h"
+
 namespace quillwright {
 namespace {
 
@@ -68,12 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"scratch lock",
                      {Step::LockScratch, "/c/ya.qvx", posix(std::errc::no_lock_available)},
                      "Could not lock the scratch file \"/c/ya.qvx\": No locks available."}),
-    [](const auto& info) {
-        std::string name;
-        for (char c : info.param.name)
-            name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        return name;
-    });
+    test::kRowName);
 
 TEST(Error, failureCarriesTheErrorAndItsSentence)
 {

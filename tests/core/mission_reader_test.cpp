@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillwright/mission_file.h"
+#include "quillwright/mission_open.h"
 #include "temp_folder.h"
 
 namespace quillwright {
@@ -157,12 +158,7 @@ const std::vector<RoundTripCase> kRoundTrips = {
      [](MissionForm& f) { f.setText("txtGenDescription", std::string(50, 'e') + " f"); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::ValuesIn(kRoundTrips), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::ValuesIn(kRoundTrips), test::kRowName);
 
 TEST_F(ReaderTest, opensTheStartUpFileIntoTheFormAsTheUserWouldLeaveIt)
 {
@@ -321,12 +317,7 @@ const std::vector<MalformedCase> kMalformed = {
      5, "UTF-8"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kMalformed), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kMalformed), test::kRowName);
 
 class LoadTest : public ::testing::Test {
 protected:

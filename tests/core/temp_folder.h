@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -42,6 +43,17 @@ inline const std::error_code kFileAsFolder = make_error_code(std::errc::not_a_di
 
 // The error an outcome carries, for comparing its parts.
 inline Error errorOf(const std::optional<Error>& error) { return error.value_or(Error{}); }
+
+// A table row's name as GoogleTest accepts it: letters and digits, the rest as '_'.
+inline std::string rowName(std::string name)
+{
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+// Names each instance of a parameterised test by its row's `name`.
+inline constexpr auto kRowName = [](const auto& info) { return rowName(info.param.name); };
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {

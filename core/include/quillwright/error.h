@@ -69,7 +69,9 @@ private:
     Error m_error;
 };
 
-// The path as UTF-8, whatever the system's own encoding of it.
+// Paths travel as UTF-8 and reach the system in its own encoding (UTF-16 on Windows), never
+// narrowed to a code page.
+std::filesystem::path pathFromUtf8(std::string_view utf8);
 std::string utf8(const std::filesystem::path& path);
 std::string inQuotes(std::string_view text);
 

@@ -9,8 +9,6 @@
 
 namespace quillwright {
 
-std::filesystem::path pathFromUtf8(std::string_view utf8);
-
 // Gives the file at `path` the contents `bytes`, with the rights a plain write would have: the
 // system opens the file first (following links itself) and its refusal is the answer. When the
 // file's folder may be written and a new file there can keep the old one's owner, group and

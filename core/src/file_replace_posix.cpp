@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,18 +14,10 @@
 
 #include "file_handle.h"
 #include "replace_support.h"
-#endif
 
 namespace quillwright {
 
 namespace fs = std::filesystem;
-
-fs::path pathFromUtf8(std::string_view utf8)
-{
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-#ifndef _WIN32
 
 namespace {
 
@@ -230,6 +221,5 @@ std::optional<Error> replaceFileContents(const fs::path& path, std::string_view 
     }
     return writeInPlace(path, target.file.get(), bytes);
 }
-#endif
 
 }  // namespace quillwright
