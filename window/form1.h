@@ -19,7 +19,7 @@
 #include "about_box.h"
 #include "pages.h"
 #include "quillwright/mission_form.h"
-#include "quillwright/paragraph_wrap.h"
+#include "quillwright/scratch_file.h"
 
 class QTabWidget;
 class QTextEdit;

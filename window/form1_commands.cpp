@@ -20,7 +20,7 @@
 #include "about_box.h"
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
-#include "quillwright/mission_reader.h"
+#include "quillwright/mission_open.h"
 
 namespace quillwright::window {
 
@@ -60,7 +60,7 @@ void Form1::cmdCreateFile_Click()
     const WriteOutcome outcome = WriteMissionFile(m_form, path, m_scratch);
     if (!outcome.ok()) {
         tell(tr("The mission file was not written.\n\n%1")
-                 .arg(QString::fromStdString(outcome.error)),
+                 .arg(QString::fromStdString(describe(*outcome.error))),
              QMessageBox::Warning);
         return;
     }
@@ -109,9 +109,10 @@ bool Form1::openFile(const QString& path)
 {
     const ReadOutcome read = LoadMissionFile(path.toStdString());
     if (!read.ok()) {
-        tell(tr("The file \"%1\" was not opened.\n\n%2")
-                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(read.error)),
-             QMessageBox::Warning);
+        tell(
+            tr("The file \"%1\" was not opened.\n\n%2")
+                .arg(QDir::toNativeSeparators(path), QString::fromStdString(describe(*read.error))),
+            QMessageBox::Warning);
         return false;
     }
     ApplyMissionFile(m_form, read, [this](Field field) {

@@ -2,7 +2,6 @@
 #include "quillwright/file_replace.h"
 
 // The Windows side: every path reaches the system as UTF-16.
-#ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
 #include <share.h>
@@ -71,9 +70,9 @@ bool renameKeepsIdentity(const Opened& target)
     return ::GetFileInformationByHandle(handleOf(target.file), &info) && info.nNumberOfLinks == 1;
 }
 
-std::string systemMessage(DWORD error)
+std::error_code systemCode(DWORD error)
 {
-    return std::system_category().message(static_cast<int>(error));
+    return std::error_code(static_cast<int>(error), std::system_category());
 }
 
 int writeFlushed(const FileHandle& file, std::string_view bytes)
@@ -88,7 +87,7 @@ enum class Replace { Done, Declined, Failed };
 // keeping the file's access list, attributes and creation time. Declines when the folder
 // refuses a new file.
 Replace replaceBeside(Opened& target, const fs::path& path, std::string_view bytes,
-                      std::string& message)
+                      std::optional<Error>& failure)
 {
     const fs::path real = finalPath(target, path);
     fs::path temporaryPath;
@@ -101,60 +100,62 @@ Replace replaceBeside(Opened& target, const fs::path& path, std::string_view byt
                             _S_IREAD | _S_IWRITE);
     }
     if (error) {
-        message = describe(path, error);
+        failure = writeError(path, error);
         return folderRefuses(error) ? Replace::Declined : Replace::Failed;
     }
     FileHandle temporary(fd);
-    int failure = writeFlushed(temporary, bytes);
-    if (!failure)
-        failure = temporary.close();
-    if (failure) {
+    int written = writeFlushed(temporary, bytes);
+    if (!written)
+        written = temporary.close();
+    if (written) {
         temporary.reset();
         ::DeleteFileW(temporaryPath.c_str());
-        message = describe(path, failure);
+        failure = writeError(path, written);
         return Replace::Failed;
     }
     target.file.reset();
     if (!::ReplaceFileW(real.c_str(), temporaryPath.c_str(), nullptr,
                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        message = describe(path, systemMessage(::GetLastError()));
+        failure = writeError(path, systemCode(::GetLastError()));
         ::DeleteFileW(temporaryPath.c_str());
         return Replace::Failed;
     }
     return Replace::Done;
 }
 
-std::string writeInPlace(const fs::path& path, const FileHandle& file, std::string_view bytes)
+std::optional<Error> writeInPlace(const fs::path& path, const FileHandle& file,
+                                  std::string_view bytes)
 {
     if (const errno_t error = ::_chsize_s(file.get(), 0))
-        return describe(path, error);
-    const int error = writeFlushed(file, bytes);
-    return error ? describe(path, error, kIncomplete) : std::string();
+        return writeError(path, error);
+    if (const int error = writeFlushed(file, bytes))
+        return writeError(path, error, true);
+    return std::nullopt;
 }
 
 }  // namespace
 
-std::string replaceFileContents(const fs::path& path, std::string_view bytes)
+std::optional<Error> replaceFileContents(const fs::path& path, std::string_view bytes)
 {
     Opened target = openTarget(path);
     if (target.error)
-        return describe(path, target.error);
+        return writeError(path, target.error);
     if (::GetFileType(handleOf(target.file)) != FILE_TYPE_DISK)
-        return describe(path, kNotRegular);
+        return writeError(path, Errc::NotRegularFile);
     if (target.created) {
         // Nothing was there before: a failed write takes its part-written file away again.
         const int error = writeFlushed(target.file, bytes);
         if (!error)
-            return {};
+            return std::nullopt;
         target.file.reset();
         ::_wremove(path.c_str());
-        return describe(path, error);
+        return writeError(path, error);
     }
     if (renameKeepsIdentity(target)) {
-        std::string message;
-        switch (replaceBeside(target, path, bytes, message)) {
-        case Replace::Done: return {};
-        case Replace::Failed: return message;
+        std::optional<Error> failure;
+        switch (replaceBeside(target, path, bytes, failure)) {
+        case Replace::Done: return std::nullopt;
+        case Replace::Failed: return failure;
         case Replace::Declined: break;
         }
     }
@@ -162,5 +163,3 @@ std::string replaceFileContents(const fs::path& path, std::string_view bytes)
 }
 
 }  // namespace quillwright
-
-#endif

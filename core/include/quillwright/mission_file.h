@@ -2,10 +2,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "quillwright/error.h"
 #include "quillwright/mission_form.h"
 #include "quillwright/paragraph_wrap.h"
 
@@ -42,12 +44,12 @@ void PrintLoadingInfo(MissionForm& form, MissionText& out);
 void PrintCopyrightInfo(MissionForm& form, MissionText& out);
 
 struct WriteOutcome {
-    // Empty on success; otherwise names the path and the system's reason.
-    std::string error;
+    // Empty on success.
+    std::optional<Error> error;
     // Controls whose text had characters written as "?", in page order.
     std::vector<std::string> unencodable;
 
-    bool ok() const { return error.empty(); }
+    bool ok() const { return !error; }
 };
 
 // The bytes of the mission information file for the form as it stands, the placeholders

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,18 +14,10 @@
 
 #include "file_handle.h"
 #include "replace_support.h"
-#endif
 
 namespace quillwright {
 
 namespace fs = std::filesystem;
-
-fs::path pathFromUtf8(std::string_view utf8)
-{
-    return fs::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-#ifndef _WIN32
 
 namespace {
 
@@ -175,19 +166,21 @@ Replace replaceBeside(const Folder& folder, const struct stat& old, std::string_
     return Replace::Done;
 }
 
-std::string writeInPlace(const fs::path& path, int fd, std::string_view bytes)
+std::optional<Error> writeInPlace(const fs::path& path, int fd, std::string_view bytes)
 {
     if (::ftruncate(fd, 0) != 0)
-        return describe(path, errno);
+        return writeError(path, errno);
     int error = writeAll(fd, bytes);
     if (!error && ::fsync(fd) != 0)
         error = errno;
-    return error ? describe(path, error, kIncomplete) : std::string();
+    if (error)
+        return writeError(path, error, true);
+    return std::nullopt;
 }
 
 // Nothing was there before, so a failed write takes its part-written file away again (while
 // the name still leads to it).
-std::string writeNew(const fs::path& path, const Opened& target, std::string_view bytes)
+std::optional<Error> writeNew(const fs::path& path, const Opened& target, std::string_view bytes)
 {
     int error = writeAll(target.file.get(), bytes);
     if (!error && ::fsync(target.file.get()) != 0)
@@ -196,38 +189,37 @@ std::string writeNew(const fs::path& path, const Opened& target, std::string_vie
         const fs::path parent = path.has_parent_path() ? path.parent_path() : ".";
         if (FileHandle folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder)
             ::fsync(folder.get());
-        return {};
+        return std::nullopt;
     }
     struct stat now {};
     if (::lstat(path.c_str(), &now) == 0 && sameFile(now, target.status))
         ::unlink(path.c_str());
-    return describe(path, error);
+    return writeError(path, error);
 }
 
 }  // namespace
 
-std::string replaceFileContents(const fs::path& path, std::string_view bytes)
+std::optional<Error> replaceFileContents(const fs::path& path, std::string_view bytes)
 {
     const Opened target = openTarget(path);
     // ENXIO: a FIFO nobody reads, or a socket.
     if (target.error == ENXIO || (!target.error && !S_ISREG(target.status.st_mode)))
-        return describe(path, kNotRegular);
+        return writeError(path, Errc::NotRegularFile);
     if (target.error)
-        return describe(path, target.error);
+        return writeError(path, target.error);
     if (target.created)
         return writeNew(path, target, bytes);
     if (renameKeepsIdentity(target)) {
         if (const Folder folder = realFolder(path, target); folder.fd) {
             int error = 0;
             switch (replaceBeside(folder, target.status, bytes, error)) {
-            case Replace::Done: return {};
-            case Replace::Failed: return describe(path, error);
+            case Replace::Done: return std::nullopt;
+            case Replace::Failed: return writeError(path, error);
             case Replace::Declined: break;
             }
         }
     }
     return writeInPlace(path, target.file.get(), bytes);
 }
-#endif
 
 }  // namespace quillwright
