@@ -143,7 +143,9 @@ snapshot() {
   (cd "$drive_c" && find . -path ./portable -prune -o -path ./windows -prune \
     -o -path './users/*/Temp' -prune -o -print | sort)
   "$QW_WINE" reg export 'HKCU\Software' "C:\\hkcu.reg" /y >/dev/null 2>&1
-  iconv -f UTF-16LE -t UTF-8 "$drive_c/hkcu.reg" | tr -d '\r'
+  # Wine's own bookkeeping (HKCU\Software\Wine) is not the installer's.
+  iconv -f UTF-16LE -t UTF-8 "$drive_c/hkcu.reg" | tr -d '\r' |
+    awk '/^\[/ { skip = index($0, "[HKEY_CURRENT_USER\\Software\\Wine") == 1 } !skip'
   rm -f "$drive_c/hkcu.reg"
 }
 rm -f "$drive_c/Mission-Info.txt"

@@ -11,7 +11,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/windows-common.sh"
 
-qw_install_missing xvfb xauth xdotool
+qw_install_missing xvfb xauth xdotool imagemagick
 qw_windows_build
 
 # Under wine the Unix environment's QT_* variables never reach the program; no display either,
@@ -159,3 +159,31 @@ if ! cmp "$e2e/home/Mission-Info.txt" "$saved"; then
 fi
 echo "quillwright.exe under wine: opened through the native dialog, saved unchanged to C:\\$unicode_dir"
 qw_end "$windows_pid"
+
+# Per-monitor scaling: the same window at 100, 150 and 200 %, as wine's display setting gives
+# it. The window must grow with the scale (a program that is not DPI-aware keeps its size);
+# the screenshots in build-windows/screenshots/ are for looking over.
+shots="$QW_WINDOWS_BUILD/screenshots"
+mkdir -p "$shots"
+widths=()
+for dpi in 96 144 192; do
+  "$QW_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+    >/dev/null 2>&1
+  "$QW_WINE" "$QW_WINDOWS_BUILD/window/quillwright.exe" >>"$e2e/windows.log" 2>&1 &
+  windows_pid=$!
+  wid="$(qw_window)"
+  width="$(xdotool getwindowgeometry --shell "$wid" | sed -n 's/^WIDTH=//p')"
+  widths+=("$width")
+  import -window "$wid" "$shots/general-$((dpi * 100 / 96))-percent.png" 2>/dev/null || true
+  qw_end "$windows_pid"
+done
+"$QW_WINE" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f >/dev/null 2>&1 || true
+echo "quillwright.exe under wine: window width ${widths[0]}, ${widths[1]}, ${widths[2]} px at 100, 150, 200 %"
+for i in 1 2; do
+  # Within 5 % of the scale: the client area grows with it, the title bar a little less.
+  expected=$((widths[0] * (2 + i) / 2))
+  if [ $((widths[i] * 100)) -lt $((expected * 95)) ] || [ $((widths[i] * 100)) -gt $((expected * 105)) ]; then
+    echo "quillwright.exe under wine: the window does not follow the display's scale" >&2
+    exit 1
+  fi
+done

@@ -6,7 +6,8 @@
 ; FILES holds the File lines for everything in STAGE, UNFILES the matching Delete and RMDir
 ; lines: the uninstaller removes exactly what was installed, nothing else in the folder.
 
-Unicode true
+; The program is 64-bit, and so is the installer (it also runs where 32-bit support is absent).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 
@@ -69,7 +70,10 @@ Section "Uninstall"
   Delete "$SMPROGRAMS\${APP}.lnk"
   !include "${UNFILES}"
   Delete "$INSTDIR\Uninstall.exe"
-  ; Only when empty: whatever the user put there stays.
+  ; Only when empty: whatever the user put there stays. The parent folder and key go too when
+  ; the installer made them and nothing else uses them.
   RMDir "$INSTDIR"
+  RMDir "$LOCALAPPDATA\Programs"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
+  DeleteRegKey /ifempty HKCU "Software\Microsoft\Windows\CurrentVersion\Uninstall"
 SectionEnd
