@@ -56,6 +56,10 @@ void applyDesignLook(QApplication& app)
     } else {
         font.setPointSizeF(7.5);
         font.setLetterSpacing(QFont::AbsoluteSpacing, -0.25);
+        // The stand-ins' widths were measured with light hinting, which keeps the fractions
+        // of each advance; full hinting rounds them up, and the longest texts outgrow their
+        // boxes.
+        font.setHintingPreference(QFont::PreferVerticalHinting);
     }
 #else
     font.setPointSizeF(7.5);

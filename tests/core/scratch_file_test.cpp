@@ -27,7 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string word(std::size_t letters, char letter) { return std::string(letters, letter); }
+// Used by the POSIX-only cases.
+[[maybe_unused]] std::string word(std::size_t letters, char letter)
+{
+    return std::string(letters, letter);
+}
 TEST(WrapScratchFile, staysOnDiskHoldingOnePiecePerLine)
 {
     test::TempFolder folder;
