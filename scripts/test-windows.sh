@@ -11,7 +11,7 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/windows-common.sh"
 
-qw_install_missing xvfb xauth xdotool imagemagick
+qw_install_missing xvfb xauth xdotool xclip imagemagick
 qw_windows_build
 
 # Under wine the Unix environment's QT_* variables never reach the program; no display either,
@@ -128,7 +128,14 @@ if ! cmp "$e2e/home/Mission-Info.txt" "$drive_c/Mission-Info.txt"; then
 fi
 grep -q 'Ada Rook' "$drive_c/Mission-Info.txt"
 echo "quillwright.exe under wine: typed, Create File, $(wc -c <"$drive_c/Mission-Info.txt") bytes as on Linux"
+# The scratch file is in the user's own temporary folder (%TEMP%: wine keeps it in
+# C:\users\NAME\Temp), and File > Exit deletes it.
+temp_dir="$("$QW_WINE" cmd /c echo %TEMP% | tr -d '\r')"
+scratch="$(readlink -m "$("$QW_WINE" winepath -u "$temp_dir\\ya.qvx" 2>/dev/null | tr -d '\r')")"
+case "$scratch" in "$drive_c/users/"*) ;; *) scratch="" ;; esac
+[ -f "$scratch" ] || { echo "No scratch file in the user's temporary folder ($temp_dir)" >&2; exit 1; }
 qw_end "$windows_pid"
+[ ! -e "$scratch" ] || { echo "File > Exit left the scratch file" >&2; exit 1; }
 
 # A fresh start opens that file through File > Open (wine's native file dialog), and saves it
 # into a folder named with characters outside the ANSI code page.
@@ -149,7 +156,10 @@ sleep 0.5
 xdotool key shift+Tab
 sleep 0.3
 xdotool key Right Right Right Right Tab ctrl+a
-xdotool type --delay 30 "C:\\$unicode_dir\\Mission-Info.txt"
+# Pasted: wine's keyboard does not turn typed Greek or Japanese keys into characters.
+printf '%s' "C:\\$unicode_dir\\Mission-Info.txt" | xclip -selection clipboard
+sleep 0.3
+xdotool key ctrl+v
 xdotool key alt+c
 saved="$drive_c/$unicode_dir/Mission-Info.txt"
 qw_wait_for "$saved"

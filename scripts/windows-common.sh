@@ -96,4 +96,11 @@ qw_xvfb_start() {
   read -r display <"$fifo"
   rm -f "$fifo"
   export DISPLAY=":$display"
+  # Wine's desktop process keeps the display it started with (none, from wineboot): a new
+  # session starts it again on this one.
+  if [ -n "${WINEPREFIX:-}" ]; then
+    "$QW_WINESERVER" -k 2>/dev/null || true
+    "$QW_WINESERVER" -w 2>/dev/null || true
+    "$QW_WINESERVER" -p
+  fi
 }
