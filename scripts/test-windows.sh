@@ -55,7 +55,8 @@ qw_window() {
     fi
     sleep 0.2
   done
-  echo "The Quillwright window did not appear" >&2
+  echo "The Quillwright window did not appear; the programs' output:" >&2
+  cat "$e2e"/*.log >&2
   return 1
 }
 
