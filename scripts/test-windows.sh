@@ -158,7 +158,7 @@ xdotool key shift+Tab
 sleep 0.3
 xdotool key Right Right Right Right Tab ctrl+a
 # Pasted: wine's keyboard does not turn typed Greek or Japanese keys into characters.
-printf '%s' "C:\\$unicode_dir\\Mission-Info.txt" | xclip -selection clipboard
+printf '%s' "C:\\$unicode_dir\\Mission-Info.txt" | xclip -selection clipboard 2>/dev/null
 sleep 0.3
 xdotool key ctrl+v
 xdotool key alt+c
