@@ -107,6 +107,10 @@ ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     // No completion: the text is exactly what the user types.
     setCompleter(nullptr);
+    // Tab and click give the focus as before, the wheel no longer does: QComboBox's own
+    // policy took the focus on a wheel event before the box saw it, so the focus test in
+    // wheelEvent let a wheel merely passing over the box change it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ChoiceBox::showPopup()
@@ -127,6 +131,7 @@ void ChoiceBox::hidePopup()
 }
 
 // A wheel turned while scrolling past the page must not change an answer on the way.
+// Unhandled, the event goes on to the page, as over any other place that does not scroll.
 void ChoiceBox::wheelEvent(QWheelEvent* event)
 {
     if (!hasFocus()) {

@@ -66,15 +66,18 @@ int pageOf(std::string_view control)
     return -1;
 }
 
-// Turns the mouse wheel over `widget` as the desktop delivers it: a spontaneous event, which
-// Qt passes up to the parents and uses to move the focus, as a sent one is not.
+// Turns the mouse wheel over `widget` the way the desktop delivers it: a spontaneous event to
+// the window, which hands it to the widget under the pointer and, on the way, gives the focus
+// to a widget whose focus policy takes it on a wheel. A widget's own sendEvent would skip both.
 void turnWheel(QWidget* widget, int notches)
 {
-    const QPointF local = widget->rect().center();
-    QWheelEvent wheel(local, widget->mapToGlobal(local), QPoint(), QPoint(0, -120 * notches),
+    QWidget* window = widget->window();
+    const QPoint local = widget->mapTo(window, widget->rect().center());
+    QWheelEvent wheel(local, window->mapToGlobal(local), QPoint(), QPoint(0, -120 * notches),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::sendEvent(widget, &wheel);
+    // notify, not sendEvent: sendEvent would clear the spontaneous flag.
+    QApplication::instance()->notify(window->windowHandle(), &wheel);
 }
 
 QWidget* focusedControl()
@@ -387,20 +390,32 @@ private slots:
 
     // Scrolling down a page must not change an answer on the way; once the user has put the
     // focus in the box, the wheel steps through the list and runs its handler.
+    void wheelChangesADropDownOnlyOnceItHasTheFocus_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("focus in a box") << QStringLiteral("txtPlaLevelName");
+        QTest::newRow("focus on the tab strip") << QStringLiteral("TabStrip1");
+    }
+
     void wheelChangesADropDownOnlyOnceItHasTheFocus()
     {
+        QFETCH(QString, focused);
         WindowFixture f;
         f.showPage(1);
         auto* briefing = f.widget<QComboBox>("cboPlaBriefing");
-        QWidget* title = f.widget("txtPlaLevelName");
-        title->setFocus();
+        QWidget* before = f.widget(focused.toStdString());
+        before->setFocus();
+        before = focusedControl();
         // Over the edit part and over the arrow, which belongs to the box itself.
+        QCOMPARE(f.window->childAt(briefing->lineEdit()->mapTo(
+                     f.window.get(), briefing->lineEdit()->rect().center())),
+                 briefing->lineEdit());
         turnWheel(briefing->lineEdit(), 2);
         turnWheel(briefing, 2);
         QCOMPARE(f.window->form().listIndex("cboPlaBriefing"), -1);
         QCOMPARE(briefing->currentText(), QStringLiteral("No"));
         QVERIFY(!f.widget("txtPlaFileSize")->isEnabled());
-        QCOMPARE(focusedControl(), title);
+        QCOMPARE(focusedControl(), before);
 
         briefing->setFocus();
         turnWheel(briefing, 1);
