@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStyleFactory>
 
+#include "colours.h"
+
 namespace quillwright::window {
 
 namespace {
@@ -66,6 +68,12 @@ private:
 }  // namespace
 
 DesignStyle::DesignStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void DesignStyle::polish(QPalette& palette)
+{
+    QProxyStyle::polish(palette);
+    makeGreyedTextReadable(palette);
+}
 
 QIcon DesignStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
                                 const QWidget* widget) const

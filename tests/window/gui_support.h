@@ -130,10 +130,15 @@ inline QPalette darkPalette()
     return palette;
 }
 
-// The application palette for as long as it lives.
+// The application palette for as long as it lives, polished by the application's style as Qt
+// polishes every palette a desktop theme hands over.
 struct PaletteScope {
     QPalette saved = QApplication::palette();
-    explicit PaletteScope(const QPalette& palette) { QApplication::setPalette(palette); }
+    explicit PaletteScope(QPalette palette)
+    {
+        QApplication::style()->polish(palette);
+        QApplication::setPalette(palette);
+    }
     ~PaletteScope() { QApplication::setPalette(saved); }
     PaletteScope(const PaletteScope&) = delete;
     PaletteScope& operator=(const PaletteScope&) = delete;

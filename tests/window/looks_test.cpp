@@ -334,6 +334,52 @@ private slots:
             QCOMPARE(light, QColor(Qt::white));
     }
 
+    void greyedTextReadsYetLooksGreyed_data()
+    {
+        designColoursOnLightPalettesReadableOnDarkOnes_data();
+    }
+
+    // The greyed boxes hold real content (the game's name, the hints, the copyright sentence
+    // that must be included): their text reaches 4.5:1 on the background drawn behind it, in
+    // the pixels on screen, and still stands apart from the normal text.
+    void greyedTextReadsYetLooksGreyed()
+    {
+        QFETCH(bool, dark);
+        PaletteScope palette(dark ? darkPalette() : QApplication::palette());
+        WindowFixture f;
+        for (const char* name :
+             {"txtPlaGame", "txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength", "txtCopPart3"}) {
+            f.showPage(pageOf(name));
+            QWidget* box = f.widget(name);
+            QVERIFY2(!box->isEnabled(), name);
+            const QImage image = box->grab().toImage();
+            QHash<QRgb, int> counts;
+            for (int y = 3; y < image.height() - 3; ++y) {
+                for (int x = 3; x < image.width() - 3; ++x)
+                    ++counts[image.pixel(x, y)];
+            }
+            QRgb background = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                if (it.value() > counts.value(background))
+                    background = it.key();
+            }
+            // The cores of the strokes: the edges of thin anti-aliased strokes are paler.
+            double strongest = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                strongest =
+                    std::max(strongest, contrastRatio(QColor(it.key()), QColor(background)));
+            QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("%1: %2:1 on %3")
+                                                      .arg(name)
+                                                      .arg(strongest)
+                                                      .arg(QColor(background).name())));
+            const QColor greyed = box->palette().color(QPalette::Disabled, QPalette::Text);
+            const QColor normal = box->palette().color(QPalette::Active, QPalette::Text);
+            QVERIFY2(contrastRatio(greyed, QColor(background)) >= 4.5, name);
+            QVERIFY2(contrastRatio(greyed, normal) >= 1.5,
+                     qPrintable(greyed.name() + QStringLiteral(" beside ") + normal.name()));
+        }
+    }
+
     // The preview's monospaced face reaches its document once the page is shown, also when the
     // file was written while the page was hidden.
     void previewShowsTheFileInAMonospacedFace()

@@ -36,8 +36,12 @@ int main(int argc, char** argv)
         std::fputs("usage: quillwright_screenshots DIR [dark]\n", stderr);
         return 2;
     }
-    if (argc == 3)
-        QApplication::setPalette(quillwright::window::test::darkPalette());
+    if (argc == 3) {
+        // Polished by the style, as Qt polishes a palette that a desktop theme hands over.
+        QPalette dark = quillwright::window::test::darkPalette();
+        QApplication::style()->polish(dark);
+        QApplication::setPalette(dark);
+    }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir work;
     Form1 window(ScratchFile(work.filePath(QStringLiteral("ya.qvx")).toStdString()));
