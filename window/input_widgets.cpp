@@ -78,6 +78,19 @@ void PageFrame::paintEvent(QPaintEvent*)
     painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
 }
 
+// A horizontal rule fills its whole box in the line colour. The style strokes a line through
+// the box's middle instead, and at 1.5x, where the box starts half a device pixel down, that
+// stroke fell just outside it and the rule vanished.
+void Rule::paintEvent(QPaintEvent* event)
+{
+    if (frameShape() != QFrame::HLine) {
+        QFrame::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::WindowText));
+}
+
 void ChoiceEdit::focusOutEvent(QFocusEvent* event)
 {
     const QSignalBlocker quiet(this);

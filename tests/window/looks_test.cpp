@@ -294,6 +294,48 @@ private slots:
         }
     }
 
+    void loadingPageRuleShowsAtEveryScale_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        for (qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0})
+            QTest::addRow("%gx", scale) << scale;
+    }
+
+    // The rule under the construction rows is one pixel high; at fractional scales its one
+    // pixel must still be drawn all along, not fall between device pixels.
+    void loadingPageRuleShowsAtEveryScale()
+    {
+        QFETCH(qreal, scale);
+        WindowFixture f;
+        f.showPage(2);
+        // The whole window: below the menu bar and the tab strip the rule's edges fall on
+        // fractions of a device pixel, as on screen.
+        QWidget* window = f.window.get();
+        QWidget* rule = f.widget("Line1");
+        QPixmap pixmap((QSizeF(window->size()) * scale).toSize());
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        window->render(&pixmap);
+        const QImage image = pixmap.toImage();
+        const QColor behind = rule->parentWidget()->palette().color(QPalette::Window);
+        const QRect place(rule->mapTo(window, QPoint(0, 0)), rule->size());
+        const int top = qFloor(place.y() * scale) - 1;
+        const int bottom = qCeil((place.y() + place.height()) * scale) + 1;
+        const int left = qCeil(place.x() * scale);
+        const int right = qFloor((place.x() + place.width()) * scale) - 1;
+        int drawn = 0;
+        for (int x = left; x <= right; ++x) {
+            for (int y = top; y <= bottom; ++y) {
+                if (contrastRatio(QColor(image.pixel(x, y)), behind) >= 3.0) {
+                    ++drawn;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(drawn >= (right - left + 1) * 99 / 100,
+                 qPrintable(QStringLiteral("%1 of %2 columns").arg(drawn).arg(right - left + 1)));
+    }
+
     void designColoursOnLightPalettesReadableOnDarkOnes_data()
     {
         QTest::addColumn<bool>("dark");
