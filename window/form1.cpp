@@ -10,6 +10,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -138,6 +139,33 @@ void Form1::buildClientArea()
     connect(qobject_cast<QPushButton*>(control("cmdExit")), &QPushButton::clicked, this,
             &Form1::cmdExit_Click);
     setFocusOrder();
+    addPageKeys();
+}
+
+// The keys that turn the pages of a tabbed dialog from anywhere in it. They choose the tab
+// as a click does, so TabStrip1_Click runs as for a click, and leave the focus on the strip
+// as a click does: the next Tab goes into the page.
+void Form1::addPageKeys()
+{
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        // One sequence only: X and Wayland offer the keys Shift+Tab makes as both Ctrl+Shift+Tab
+        // and Ctrl+Backtab, so a second shortcut for either would make the key ambiguous.
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [key, step] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { stepPage(step); });
+    }
+}
+
+void Form1::stepPage(int step)
+{
+    const int count = m_tabStrip->count();
+    m_tabStrip->tabBar()->setFocus(Qt::TabFocusReason);
+    m_tabStrip->setCurrentIndex((m_tabStrip->currentIndex() + step + count) % count);
 }
 
 // One chain for the whole window: hidden and disabled widgets drop out of it, so each page

@@ -71,6 +71,8 @@ private:
     void buildMenus();
     void buildClientArea();
     void setFocusOrder();
+    void addPageKeys();
+    void stepPage(int step);
     void showFrame(int index);
     void connectControls();
     void acceptFileDrops(QWidget* widget);

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QStyleOptionFrame>
 #include <QSvgRenderer>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -263,6 +264,45 @@ private slots:
         const int changed = visiblyChangedPixels(before, after);
         QVERIFY2(changed >= 3 * (widget->width() + widget->height()) / 2,
                  qPrintable(QString::number(changed)));
+    }
+
+    // The tab strip's focus frame stands out from what is behind it at 3:1 or more, as the
+    // other focus rings do, all round the selected tab's caption.
+    void tabStripFocusFrameIsClearlyVisible_data()
+    {
+        designColoursOnLightPalettesReadableOnDarkOnes_data();
+    }
+
+    void tabStripFocusFrameIsClearlyVisible()
+    {
+        QFETCH(bool, dark);
+        PaletteScope palette(dark ? darkPalette() : QApplication::palette());
+        WindowFixture f;
+        QTabBar* bar = f.tabs()->tabBar();
+        f.widget("txtGenAuthor")->setFocus();
+        const QImage before = bar->grab().toImage();
+        bar->setFocus(Qt::TabFocusReason);
+        QVERIFY(bar->hasFocus());
+        const QImage after = bar->grab().toImage();
+        const QRect tab = bar->tabRect(bar->currentIndex());
+        int strong = 0;
+        QRect ring;
+        for (int y = tab.top(); y <= tab.bottom(); ++y) {
+            for (int x = tab.left(); x <= tab.right(); ++x) {
+                if (contrastRatio(QColor(before.pixel(x, y)), QColor(after.pixel(x, y))) >= 3.0) {
+                    ++strong;
+                    ring |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        // At least a one-pixel line all round the caption.
+        const int caption = bar->fontMetrics().horizontalAdvance(bar->tabText(bar->currentIndex()));
+        QVERIFY2(ring.width() >= caption && strong >= 2 * (ring.width() + ring.height()) - 4,
+                 qPrintable(QStringLiteral("%1 pixels at 3:1 in %2x%3 round a %4 px caption")
+                                .arg(strong)
+                                .arg(ring.width())
+                                .arg(ring.height())
+                                .arg(caption)));
     }
 
     // At 1.5x a box's edges fall on half pixels; each of its four frame lines must still show.
