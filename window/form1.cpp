@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include "about_box.h"
+#include "accessibility.h"
 #include "app_icon.h"
 #include "binding.h"
 #include "placement.h"
@@ -127,6 +128,8 @@ void Form1::buildClientArea()
     // currentChanged covers mouse and arrow keys; a click on the tab already selected only
     // shows as tabBarClicked.
     connect(m_tabStrip, &QTabWidget::currentChanged, this, &Form1::TabStrip1_Click);
+    connect(m_tabStrip, &QTabWidget::currentChanged, this,
+            [this] { announcePageChange(m_tabStrip->tabBar()); });
     connect(m_tabStrip, &QTabWidget::tabBarClicked, this, [this](int index) {
         if (index == m_tabStrip->currentIndex())
             TabStrip1_Click();

@@ -18,6 +18,7 @@
 #include <QTimer>
 
 #include "about_box.h"
+#include "accessibility.h"
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_reader.h"
@@ -58,6 +59,10 @@ void Form1::cmdCreateFile_Click()
         return;
     }
     const WriteOutcome outcome = WriteMissionFile(m_form, path, m_scratch);
+    announceOutcome(control("cmdCreateFile"),
+                    outcome.ok() ? tr("The mission file was written to %1.")
+                                       .arg(QDir::toNativeSeparators(QString::fromStdString(path)))
+                                 : QString());
     if (!outcome.ok()) {
         tell(tr("The mission file was not written.\n\n%1")
                  .arg(QString::fromStdString(outcome.error)),
