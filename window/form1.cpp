@@ -64,6 +64,8 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
     Form_Load();
 
     setFixedSize(sizeHint());
+    if (const QScreen* screen = this->screen())
+        scrollIfTooLarge(this, screen->availableGeometry());
     centreOnScreen(this);
     control("txtGenDate")->setFocus();
 }

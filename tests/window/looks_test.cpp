@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionFrame>
 #include <QSvgRenderer>
 #include <QTabBar>
@@ -501,6 +503,47 @@ private slots:
         QFETCH(QSize, frame);
         QFETCH(QPoint, expected);
         QCOMPARE(placeInside(available, frame), expected);
+    }
+
+    // 1366x768 at 1.5x, below a top panel: the window is taller than the screen. The pages
+    // scroll, and the Tab key reaches Briefing File and scrolls it into view.
+    void pagesScrollWhenTheScreenIsTooSmall()
+    {
+        WindowFixture f;
+        const QRect small(0, 18, 910, 494);
+        scrollIfTooLarge(f.window.get(), small);
+        // The program does this before the window is shown; here the new scroll area in a
+        // shown window shows itself once events run.
+        QApplication::processEvents();
+        auto* area = qobject_cast<QScrollArea*>(f.window->centralWidget());
+        QVERIFY(area);
+        const QSize frame = f.window->frameGeometry().size();
+        QVERIFY2(frame.width() <= small.width() && frame.height() <= small.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+        f.showPage(1);
+        f.widget("cboPlaMultLanguage")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedControl(), f.widget("cboPlaBriefing"));
+        QWidget* briefing = f.widget("cboPlaBriefing");
+        const QRect shown(briefing->mapTo(area->viewport(), QPoint(0, 0)), briefing->size());
+        QVERIFY2(area->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("%1,%2 in %3x%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(area->viewport()->width())
+                                .arg(area->viewport()->height())));
+        QVERIFY(area->horizontalScrollBar()->maximum() == 0);
+    }
+
+    void windowThatFitsIsLeftAsItIs()
+    {
+        WindowFixture f;
+        QWidget* client = f.window->centralWidget();
+        const QSize size = f.window->size();
+        scrollIfTooLarge(f.window.get(), QRect(0, 0, 1280, 1024));
+        QCOMPARE(f.window->centralWidget(), client);
+        QCOMPARE(f.window->size(), size);
+        QCOMPARE(client->size(), QSize(654, 545));
     }
 
     void windowsOpenInsideTheAvailableArea()
