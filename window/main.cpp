@@ -46,6 +46,10 @@ void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const Q
 // it stands.
 std::unique_ptr<QApplication> startApplication(int& argc, char** argv)
 {
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    // Elsewhere the desktop is always there; a failure to start is something else.
+    return std::make_unique<QApplication>(argc, argv);
+#endif
     std::vector<HeldMessage> held;
     g_heldMessages = &held;
     g_qtHandler = qInstallMessageHandler(holdStartMessage);
