@@ -106,6 +106,7 @@ void Form1::buildMenus()
     QAction* exit = file->addAction(tr("E&xit"));
     exit->setObjectName(QStringLiteral("mnuExit"));
     connect(exit, &QAction::triggered, this, &Form1::mnuExit_Click);
+    addDesktopMenus(file, exit);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));

@@ -14,13 +14,16 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <string_view>
 
 #include "about_box.h"
+#include "draft.h"
 #include "pages.h"
 #include "quillwright/mission_form.h"
 #include "quillwright/paragraph_wrap.h"
 
+class QMenu;
 class QTabWidget;
 class QTextEdit;
 
@@ -61,6 +64,13 @@ public:
 
     static QString todayText();
 
+    // Beside the specified commands, what desktop users expect (form1_desktop.cpp): a private
+    // draft of the form kept at `path` while the author types, and the offer to bring a draft
+    // back at start, which does nothing when there is none.
+    void keepDrafts(const QString& path);
+    DraftKeeper* draftKeeper() const { return m_draft.get(); }
+    void offerDraft();
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -79,6 +89,10 @@ private:
     void showPreview(const QString& path);
     void endProgram();
     void tell(const QString& text, QMessageBox::Icon icon);
+    void addDesktopMenus(QMenu* file, QAction* before);
+    void showRecentFiles();
+    void noteWriteOutcome(bool written, const QString& path);
+    void noteOpened(const QString& path);
 
     MissionForm m_form;
     // The context of every connection that writes into m_form: declared after it, so it goes
@@ -89,6 +103,9 @@ private:
     QTabWidget* m_tabStrip = nullptr;
     QTextEdit* m_preview = nullptr;
     QPointer<frmAbout> m_about;
+    QMenu* m_recentMenu = nullptr;
+    // Declared after m_form, which it watches, so it goes first.
+    std::unique_ptr<DraftKeeper> m_draft;
 };
 
 // The drop-downs whose choice has a handler of its own.

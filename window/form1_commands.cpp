@@ -18,7 +18,6 @@
 #include <QTimer>
 
 #include "about_box.h"
-#include "accessibility.h"
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_reader.h"
@@ -59,10 +58,7 @@ void Form1::cmdCreateFile_Click()
         return;
     }
     const WriteOutcome outcome = WriteMissionFile(m_form, path, m_scratch);
-    announceOutcome(control("cmdCreateFile"),
-                    outcome.ok() ? tr("The mission file was written to %1.")
-                                       .arg(QDir::toNativeSeparators(QString::fromStdString(path)))
-                                 : QString());
+    noteWriteOutcome(outcome.ok(), QString::fromStdString(path));
     if (!outcome.ok()) {
         tell(tr("The mission file was not written.\n\n%1")
                  .arg(QString::fromStdString(outcome.error)),
@@ -128,6 +124,7 @@ bool Form1::openFile(const QString& path)
     // Create File then writes the file back where it came from.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());
+    noteOpened(absolute);
     return true;
 }
 

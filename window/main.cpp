@@ -124,8 +124,11 @@ int main(int argc, char** argv)
         return finish(command);
     quillwright::window::applyDesignLook(app);
     quillwright::window::Form1 window;
+    window.keepDrafts(quillwright::window::DraftKeeper::defaultPath());
     window.show();
     if (!command.file.isEmpty())
         window.openFile(command.file);
+    else
+        window.offerDraft();
     return app.exec();
 }
