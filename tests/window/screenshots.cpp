@@ -4,6 +4,7 @@
 // dark desktop palette.
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,6 +32,8 @@ bool save(QWidget* widget, const QDir& dir, const QString& name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The Create File below must not reach the user's own list of recent files.
+    QStandardPaths::setTestModeEnabled(true);
     quillwright::window::applyDesignLook(app);
     if (argc < 2 || argc > 3 || (argc == 3 && qstrcmp(argv[2], "dark") != 0)) {
         std::fputs("usage: quillwright_screenshots DIR [dark]\n", stderr);
