@@ -325,7 +325,9 @@ const std::vector<SaveCase> kSaveCases = {
      [](Scene& s) {
          s.path = s.watched = file(folder(s, "read-only", 0, 0755) / kName, kUser, 0644);
      },
-     "File too large; the file is now incomplete", Fate::Incomplete, kUser, 0644, 1000},
+     "File too large; the file is now incomplete: it holds the first 1000 of the new file's "
+     "2131 bytes",
+     Fate::Incomplete, kUser, 0644, 1000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, SavingCases, ::testing::ValuesIn(kSaveCases), test::kRowName);
