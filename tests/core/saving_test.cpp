@@ -13,10 +13,15 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <atomic>
 #endif
 
 #include "mission_file_fixture.h"
@@ -84,6 +89,14 @@ struct Scene {
     fs::path top;      // holds everything below; root's, 0755
     fs::path path;     // what the user writes
     fs::path watched;  // the file whose fate the case states
+    ino_t inode = 0;   // the watched file's, where a case needs to know it stayed
+    // Run after the checks, last first: unmounting, clearing attribute flags.
+    std::vector<std::function<void()>> undo;
+    ~Scene()
+    {
+        for (auto step = undo.rbegin(); step != undo.rend(); ++step)
+            (*step)();
+    }
 };
 
 enum class Fate {
@@ -102,6 +115,10 @@ struct SaveCase {
     mode_t mode;
     rlim_t sizeLimit = RLIM_INFINITY;
     bool needsProtectedSymlinks = false;
+    // For Fate::Incomplete without a size limit: how much of the new text the file holds.
+    std::size_t incompleteAt = 0;
+    // What else must hold of the watched file afterwards.
+    std::function<void(const Scene&)> verify = {};
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
@@ -139,6 +156,75 @@ fs::path link(const fs::path& target, const fs::path& at, uid_t uid)
 
 const std::string kName = "Mission-Info.txt";
 
+// Runs a shell command as root; false when it fails (the tool or the feature is missing).
+bool shell(const std::string& command)
+{
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// A small file system of its own at `top/disk` (1 KiB blocks, nothing kept back for root),
+// filled to the last block by root after `plant` has made its files; unmounted afterwards.
+fs::path smallDisk(Scene& s, const std::string& type)
+{
+    const fs::path image = s.top / "disk.img";
+    const fs::path mount = s.top / "disk";
+    fs::create_directory(mount);
+    if (!shell("truncate -s 2M " + quoted(image) + " && mkfs." + type + " -q -F -b 1024 -m 0 " +
+               quoted(image)) ||
+        !shell("mount -o loop " + quoted(image) + " " + quoted(mount))) {
+        fs::remove(image);
+        return {};
+    }
+    s.undo.push_back([image, mount] {
+        shell("umount " + quoted(mount));
+        fs::remove(image);
+    });
+    shell("rm -rf " + quoted(mount / "lost+found"));
+    return mount;
+}
+
+// One large file, then small ones for the blocks it could not take.
+void fillDisk(const fs::path& disk)
+{
+    shell("cat /dev/zero > " + quoted(disk / "filler") + "; i=0; while head -c 1024 /dev/zero > " +
+          quoted(disk) + "/small$i; do i=$((i+1)); done; sync");
+}
+
+// A file on a full disk with a second name, so that it is written in place.
+void inPlaceOnFullDisk(Scene& s, const std::string& type)
+{
+    const fs::path disk = smallDisk(s, type);
+    if (disk.empty())
+        GTEST_SKIP() << "cannot make and mount a " << type << " image here";
+    const fs::path mine = folder(s, "disk/own", kUser, 0755);
+    s.path = s.watched = file(mine / kName, kUser, 0644);
+    fs::create_hard_link(s.path, mine / "second-name");
+    fillDisk(disk);
+}
+
+ino_t inodeOf(const fs::path& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+bool hasAttribute(const fs::path& path, const char* name)
+{
+    return ::getxattr(path.c_str(), name, nullptr, 0) >= 0;
+}
+
+std::string attribute(const fs::path& path, const char* name)
+{
+    char value[256];
+    const auto size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
+}
+
+const char kOrigin[] = "user.xdg.origin.url";
+const std::string kOriginUrl = "https://example.org/mission.zip";
+
 // Every entry below `top` with its type, so that a temporary left behind, a name lost or a
 // link turned into a file all show.
 std::vector<std::string> tree(const fs::path& top)
@@ -170,8 +256,10 @@ TEST_P(SavingCases, endAsStated)
     if (c.needsProtectedSymlinks && !protectedSymlinks())
         GTEST_SKIP() << "fs.protected_symlinks is 0, so the kernel follows any link";
     own(m_scratchFolder.path(), kUser, 0700);
-    Scene scene{m_folder.path(), {}, {}};
+    Scene scene{m_folder.path(), {}, {}, 0, {}};
     c.plant(scene);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     struct stat before {};
     const bool existed = ::lstat(scene.watched.c_str(), &before) == 0;
     std::vector<std::string> expectedTree = tree(scene.top);
@@ -213,9 +301,12 @@ TEST_P(SavingCases, endAsStated)
             EXPECT_EQ(test::readBytes(scene.watched), kEarlierText);
         }
     } else {
-        const std::size_t limit = c.fate == Fate::Incomplete ? c.sizeLimit : kGolden.size();
+        const std::size_t cut = c.incompleteAt ? c.incompleteAt : c.sizeLimit;
+        const std::size_t limit = c.fate == Fate::Incomplete ? cut : kGolden.size();
         EXPECT_EQ(test::readBytes(scene.watched), kGolden.substr(0, limit));
     }
+    if (c.verify)
+        c.verify(scene);
 }
 
 const std::vector<SaveCase> kSaveCases = {
@@ -328,6 +419,67 @@ const std::vector<SaveCase> kSaveCases = {
      "File too large; the file is now incomplete: it holds the first 1000 of the new file's "
      "2131 bytes",
      Fate::Incomplete, kUser, 0644, 1000},
+    {"full disk while writing in place keeps the earlier text",
+     [](Scene& s) { inPlaceOnFullDisk(s, "ext4"); }, "No space left on device", Fate::Kept, kUser,
+     0644},
+    // ext2 cannot reserve; the kernel refuses the write's first page whole, so nothing changed.
+    {"full disk that cannot reserve leaves the earlier text when nothing was written",
+     [](Scene& s) { inPlaceOnFullDisk(s, "ext2"); }, "No space left on device", Fate::Kept, kUser,
+     0644},
+    {"folder's default access list does not reach the replaced file",
+     [](Scene& s) {
+         const fs::path shared = folder(s, "shared", kUser, 0755);
+         s.path = s.watched = file(shared / kName, kUser, 0640);
+         if (!shell("setfacl -d -m u:" + std::to_string(kOtherUser) + ":r " + quoted(shared)))
+             GTEST_SKIP() << "setfacl is missing or the file system has no access lists";
+     },
+     "", Fate::Replaced, kUser, 0640, RLIM_INFINITY, false, 0,
+     [](const Scene& s) {
+         EXPECT_FALSE(hasAttribute(s.watched, "system.posix_acl_access"));
+         const test::ChildResult other = test::runAs(
+             kOtherUser, [&] { return std::to_string(::open(s.watched.c_str(), O_RDONLY) >= 0); });
+         EXPECT_EQ(other.output, "0");
+     }},
+    {"file bind-mounted into place is written in place",
+     [](Scene& s) {
+         const fs::path mine = folder(s, "own", kUser, 0755);
+         s.watched = file(mine / "source.txt", kUser, 0644);
+         s.path = file(mine / kName, kUser, 0644);
+         if (!shell("mount --bind " + quoted(s.watched) + " " + quoted(s.path)))
+             GTEST_SKIP() << "mount --bind is not allowed here";
+         s.undo.push_back([path = s.path] { shell("umount " + quoted(path)); });
+     },
+     "", Fate::Replaced, kUser, 0644},
+    {"append-only folder is written in place and keeps no temporary",
+     [](Scene& s) {
+         const fs::path mine = folder(s, "append-only", kUser, 0755);
+         s.path = s.watched = file(mine / kName, kUser, 0644);
+         if (!shell("chattr +a " + quoted(mine)))
+             GTEST_SKIP() << "chattr is missing or the file system has no append-only flag";
+         s.undo.push_back([mine] { shell("chattr -a " + quoted(mine)); });
+     },
+     "", Fate::Replaced, kUser, 0644},
+    {"extended attribute is carried over",
+     [](Scene& s) {
+         s.path = s.watched = file(folder(s, "own", kUser, 0755) / kName, kUser, 0644);
+         if (::setxattr(s.path.c_str(), kOrigin, kOriginUrl.data(), kOriginUrl.size(), 0) != 0)
+             GTEST_SKIP() << "the file system keeps no user attributes";
+     },
+     "", Fate::Replaced, kUser, 0644, RLIM_INFINITY, false, 0,
+     [](const Scene& s) { EXPECT_EQ(attribute(s.watched, kOrigin), kOriginUrl); }},
+    {"file capabilities the user cannot copy: written in place like any write",
+     [](Scene& s) {
+         s.path = s.watched = file(folder(s, "own", kUser, 0755) / kName, kUser, 0644);
+         if (!shell("setcap cap_net_raw+ep " + quoted(s.path)))
+             GTEST_SKIP() << "setcap is missing or the file system keeps no capabilities";
+         s.inode = inodeOf(s.path);
+     },
+     "", Fate::Replaced, kUser, 0644, RLIM_INFINITY, false, 0,
+     [](const Scene& s) {
+         // Written in place, and the kernel itself drops capabilities from a written file.
+         EXPECT_EQ(inodeOf(s.watched), s.inode);
+         EXPECT_FALSE(hasAttribute(s.watched, "security.capability"));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, SavingCases, ::testing::ValuesIn(kSaveCases), test::kRowName);
