@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "quillwright/file_identity.h"
 #include "quillwright/file_replace.h"
 #include "quillwright/mission_file.h"
 
@@ -243,6 +244,113 @@ bool protectedSymlinks()
     int value = 0;
     return setting >> value && value != 0;
 }
+
+// Create File's checks, made through the opened file before anything is written.
+class ReplaceChecks : public ::testing::Test {
+protected:
+    FileCheck opened()
+    {
+        return FileCheck::forPath(knowFile(m_path.string(), Seen::Opened), m_path.string());
+    }
+
+    test::TempFolder m_folder;
+    fs::path m_path = m_folder / "mission.txt";
+};
+
+TEST_F(ReplaceChecks, swappedForALinkIsNotWrittenThroughUnlessWaived)
+{
+    test::writeBytes(m_path, kEarlierText);
+    FileCheck check = opened();
+    const fs::path secret = m_folder / "authorized_keys";
+    test::writeBytes(secret, "ssh-ed25519 mine\n");
+    fs::remove(m_path);
+    fs::create_symlink(secret, m_path);
+    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "new", check)).code, Errc::OtherFile);
+    EXPECT_EQ(test::readBytes(secret), "ssh-ed25519 mine\n");
+
+    check.waived.push_back(Errc::OtherFile);
+    EXPECT_EQ(replaceFileContents(m_path, "new", check), std::nullopt);
+    EXPECT_EQ(test::readBytes(secret), "new");
+}
+
+TEST_F(ReplaceChecks, danglingLinkInPlaceOfAKnownFileCreatesNothing)
+{
+    test::writeBytes(m_path, kEarlierText);
+    const FileCheck check = opened();
+    fs::remove(m_path);
+    fs::create_symlink(m_folder / "planted", m_path);
+    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "new", check)).code, Errc::OtherFile);
+    EXPECT_FALSE(fs::exists(m_folder / "planted"));
+}
+
+TEST_F(ReplaceChecks, changeSinceOpenedOrWrittenIsAskedAbout)
+{
+    test::writeBytes(m_path, kEarlierText);
+    const FileCheck check = opened();
+    test::writeBytes(m_path, "changed by another program, same inode\r\n");
+    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "new", check)).code,
+              Errc::ChangedSinceOpened);
+    EXPECT_EQ(test::readBytes(m_path), "changed by another program, same inode\r\n");
+
+    FileCheck waived = check;
+    waived.waived.push_back(Errc::ChangedSinceOpened);
+    std::optional<FileIdentity> written;
+    ASSERT_EQ(replaceFileContents(m_path, "new", waived, &written), std::nullopt);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written, identifyFile(m_path));
+
+    // What Create File wrote is what it then expects, with a sentence of its own.
+    const FileCheck again =
+        FileCheck::forPath(KnownFile{m_path.string(), *written, Seen::Written}, m_path.string());
+    EXPECT_EQ(replaceFileContents(m_path, "newer", again, &written), std::nullopt);
+    const FileCheck last =
+        FileCheck::forPath(KnownFile{m_path.string(), *written, Seen::Written}, m_path.string());
+    test::writeBytes(m_path, "changed after it was written\r\n");
+    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "newest", last)).code,
+              Errc::ChangedSinceWritten);
+    // Another path is not the known one: nothing to compare.
+    EXPECT_FALSE(
+        FileCheck::forPath(KnownFile{"/elsewhere", *written, Seen::Written}, m_path.string())
+            .expected);
+}
+
+struct LossCase {
+    std::string name;
+    std::string earlier;
+    bool asks;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class CharacterLoss : public ReplaceChecks, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(CharacterLoss, isAskedAboutBeforeReplacing)
+{
+    test::writeBytes(m_path, GetParam().earlier);
+    const std::optional<Error> error = replaceFileContents(m_path, "new", FileCheck{});
+    if (GetParam().asks) {
+        EXPECT_EQ(test::errorOf(error).code, Errc::LosesCharacters);
+        EXPECT_EQ(test::readBytes(m_path), GetParam().earlier);
+    } else {
+        EXPECT_EQ(error, std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saving, CharacterLoss,
+    ::testing::Values(LossCase{"UTF-8 with Japanese",
+                               "\xEF\xBB\xBF"
+                               "Author : \xE6\x97\xA5\xE6\x9C\xAC\r\n",
+                               true},
+                      LossCase{"UTF-8 with an emoji", "\xEF\xBB\xBFx \xF0\x9F\x98\x80\r\n", true},
+                      LossCase{"UTF-8 whose characters Windows-1252 has",
+                               "\xEF\xBB\xBF"
+                               "caf\xC3\xA9 \xE2\x82\xAC\r\n",
+                               false},
+                      LossCase{"Windows-1252 bytes", "caf\xE9 \x80\r\n", false},
+                      LossCase{"UTF-8 bytes without the mark, read as Windows-1252",
+                               "\xE6\x97\xA5\r\n", false}),
+    test::kRowName);
 
 // Each row is run by an ordinary user in a child process; the parent then checks the message,
 // the watched file's bytes, owner and mode, and that nothing else in the scene changed.
@@ -509,6 +617,72 @@ TEST_F(MissionFileTest, temporaryIsPrivateFromItsFirstByte)
     EXPECT_EQ(status.st_uid, kUser);
     EXPECT_EQ(test::readBytes(m_out), kEarlierText);
 }
+
+// fsync, failing with EIO for descriptors of the chosen type: linked into this test program, it
+// stands in for the C library's for the core too.
+std::atomic<mode_t> g_failingFsync{0};
+
+}  // namespace
+}  // namespace quillwright
+
+extern "C" int fsync(int fd)
+{
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat status {};
+    const mode_t failing = quillwright::g_failingFsync.load();
+    if (failing && ::fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == failing) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
+
+namespace quillwright {
+namespace {
+
+struct FlushCase {
+    std::string name;
+    mode_t failing;   // S_IFDIR: the folder after the rename; S_IFREG: the file
+    bool secondName;  // forces writing in place
+    std::error_code code;
+    bool replaced;
+};
+
+void PrintTo(const FlushCase& c, std::ostream* os) { *os << c.name; }
+
+class FlushFailure : public MissionFileTest, public ::testing::WithParamInterface<FlushCase> {
+protected:
+    void TearDown() override { g_failingFsync = 0; }
+};
+
+TEST_P(FlushFailure, saysWhetherTheFileWasReplaced)
+{
+    const FlushCase& c = GetParam();
+    test::writeBytes(m_out, kEarlierText);
+    if (c.secondName)
+        fs::create_hard_link(m_out, m_folder / "second-name");
+    g_failingFsync = c.failing;
+    const WriteOutcome outcome = write(m_out);
+    g_failingFsync = 0;
+    EXPECT_EQ(test::errorOf(outcome.error).code, c.code) << outcome.error;
+    EXPECT_EQ(test::readBytes(m_out), c.replaced ? kGolden : kEarlierText);
+    if (c.code == Errc::NotConfirmed) {
+        EXPECT_EQ(outcome.error->detail, "Input/output error");
+        EXPECT_EQ(outcome.written, identifyFile(m_out));
+    }
+    std::vector<std::string> names = folderEntries(m_folder.path());
+    EXPECT_EQ(names.size(), c.secondName ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FlushFailure,
+                         ::testing::Values(FlushCase{"folder after the rename", S_IFDIR, false,
+                                                     Errc::NotConfirmed, true},
+                                           FlushCase{"temporary before the rename", S_IFREG, false,
+                                                     make_error_code(std::errc::io_error), false},
+                                           FlushCase{"file written in place", S_IFREG, true,
+                                                     Errc::NotConfirmed, true}),
+                         test::kRowName);
 
 #else
 
