@@ -50,7 +50,7 @@ std::string lockHolder(const struct stat& file)
     std::ifstream locks("/proc/locks");
     std::string line;
     char device[64];
-    std::snprintf(device, sizeof device, ":%02x:%02x:%llu", major(file.st_dev), minor(file.st_dev),
+    std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(file.st_dev), minor(file.st_dev),
                   static_cast<unsigned long long>(file.st_ino));
     while (std::getline(locks, line)) {
         std::istringstream fields(line);
@@ -58,9 +58,7 @@ std::string lockHolder(const struct stat& file)
         if (!(fields >> id >> kind) || kind == "->" ||
             !(fields >> advisory >> mode >> pid >> where))
             continue;
-        if (where.size() < std::string(device).size() ||
-            where.compare(where.size() - std::string(device).size(), std::string::npos, device) !=
-                0)
+        if (where != device)
             continue;
         std::ifstream comm("/proc/" + pid + "/comm");
         std::string name;
