@@ -8,6 +8,7 @@
 #include "input_widgets.h"
 #include "pages.h"
 #include "placement.h"
+#include "quillwright/build_info.h"
 
 namespace quillwright::window {
 
@@ -20,9 +21,12 @@ struct AboutLabel {
     int left, top, width, height;
 };
 
+const QLatin1StringView kVersion(build::kVersion.data(), build::kVersion.size());
+
 const AboutLabel kLabels[] = {
     {"lblTitle", "Quillwright", Qt::black, 1080, 240, 3885, 360},
-    {"lblVersion", "Version 0.6", {}, 1080, 600, 3885, 225},
+    // The version comes from the build.
+    {"lblVersion", nullptr, {}, 1080, 600, 3885, 225},
     {"lblDescription",
      "This lets you easily create your text file that should be included with any home-made "
      "Gloamreach mission.",
@@ -80,7 +84,9 @@ frmAbout::frmAbout(const QIcon& icon)
         QStringLiteral("A grey sword pointing down, with a golden crossguard"));
 
     for (const AboutLabel& text : kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(text.text), this);
+        auto* label = new QLabel(text.text ? QString::fromUtf8(text.text)
+                                           : QStringLiteral("Version %1").arg(kVersion),
+                                 this);
         label->setObjectName(QString::fromLatin1(text.name));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
