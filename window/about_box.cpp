@@ -4,9 +4,10 @@
 #include <QIcon>
 #include <QLabel>
 
+#include "accessibility.h"
 #include "colours.h"
 #include "input_widgets.h"
-#include "pages.h"
+#include "page_tables.h"
 #include "placement.h"
 #include "quillwright/build_info.h"
 
@@ -60,12 +61,22 @@ void addRule(QWidget* parent, const char* name, const QColor& colour, int left, 
     line->setPalette(palette);
 }
 
+// The dialog lists its labels and picture to a screen reader, not its decorative rule.
+QAccessibleInterface* aboutInterface(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(frmAbout::staticMetaObject.className()))
+        return nullptr;
+    return undecoratedInterface(static_cast<QWidget*>(object), QAccessible::Dialog);
+}
+
 }  // namespace
 
 frmAbout::frmAbout(const QIcon& icon)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint)
 {
+    static const bool registered = (QAccessible::installFactory(aboutInterface), true);
+    (void)registered;
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About Quillwright:"));
