@@ -5,7 +5,7 @@
 #include <string>
 
 #include "quillwright/mission_file.h"
-#include "quillwright/mission_reader.h"
+#include "quillwright/mission_open.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ void writeMissionFile(benchmark::State& state)
     for (auto _ : state) {
         const WriteOutcome outcome = WriteMissionFile(form, out, scratch);
         if (!outcome.ok())
-            state.SkipWithError(outcome.error.c_str());
+            state.SkipWithError(describe(*outcome.error).c_str());
     }
 }
 BENCHMARK(writeMissionFile)->Unit(benchmark::kMicrosecond);
@@ -82,13 +82,13 @@ void openMissionFile(benchmark::State& state)
     written.setText("txtCopPart2", prose(size / 2));
     const WriteOutcome outcome = WriteMissionFile(written, path, scratch);
     if (!outcome.ok())
-        state.SkipWithError(outcome.error.c_str());
+        state.SkipWithError(describe(*outcome.error).c_str());
     MissionForm form;
     fillListsAndDefaults(form);
     for (auto _ : state) {
         const ReadOutcome read = LoadMissionFile(path);
         if (!read.ok())
-            state.SkipWithError(read.error.c_str());
+            state.SkipWithError(describe(*read.error).c_str());
         ApplyMissionFile(form, read);
         benchmark::DoNotOptimize(form.text("txtCopPart2").data());
     }

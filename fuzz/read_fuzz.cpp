@@ -12,7 +12,7 @@
 #include "quillwright/fields.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_form.h"
-#include "quillwright/mission_reader.h"
+#include "quillwright/mission_open.h"
 #include "scratch_folder.h"
 
 namespace {
@@ -39,19 +39,21 @@ void checkRefusal(std::string_view bytes, const ReadOutcome& read)
     check(std::all_of(read.values.begin(), read.values.end(),
                       [](const std::string& value) { return value.empty(); }),
           "a refused file gives no values");
-    if (read.line == 0) {
+    const std::size_t line = read.error->line;
+    if (line == 0) {
         check(bytes.empty() || bytes == "\xEF\xBB\xBF" || bytes.size() > kMaxMissionFileSize ||
                   bytes.find('\0') != std::string_view::npos,
               "only an empty, binary or huge file is refused without naming a line");
         return;
     }
-    const std::string named = "Line " + std::to_string(read.line) + ":";
-    check(read.error.rfind(named, 0) == 0, "a refusal's message starts with the line it names");
+    const std::string named = "Line " + std::to_string(line) + ":";
+    check(describe(*read.error).rfind(named, 0) == 0,
+          "a refusal's message starts with the line it names");
     // A last line without a line end is a line too; a file that ends too soon is refused at the
     // line after its last.
     const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) +
                        (bytes.back() != '\n' ? 1 : 0);
-    check(read.line <= lines + 1, "a refusal names a line of the file, or the one after it");
+    check(line <= lines + 1, "a refusal names a line of the file, or the one after it");
 }
 
 }  // namespace

@@ -15,13 +15,15 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "about_box.h"
 #include "draft.h"
 #include "pages.h"
+#include "quillwright/file_identity.h"
 #include "quillwright/mission_form.h"
-#include "quillwright/paragraph_wrap.h"
+#include "quillwright/scratch_file.h"
 
 class QMenu;
 class QTabWidget;
@@ -93,6 +95,7 @@ private:
     void showRecentFiles();
     void noteWriteOutcome(bool written, const QString& path);
     void noteOpened(const QString& path);
+    bool askToReplace(const Error& question);
 
     MissionForm m_form;
     // The context of every connection that writes into m_form: declared after it, so it goes
@@ -106,6 +109,9 @@ private:
     QMenu* m_recentMenu = nullptr;
     // Declared after m_form, which it watches, so it goes first.
     std::unique_ptr<DraftKeeper> m_draft;
+    // The file Open read or Create File last wrote, so that Create File notices when its path
+    // now leads to another file or the file changed meanwhile.
+    std::optional<KnownFile> m_known;
 };
 
 // The drop-downs whose choice has a handler of its own.

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextEdit>
@@ -20,7 +21,7 @@
 #include "about_box.h"
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
-#include "quillwright/mission_reader.h"
+#include "quillwright/mission_open.h"
 
 namespace quillwright::window {
 
@@ -57,16 +58,28 @@ void Form1::cmdCreateFile_Click()
              QMessageBox::NoIcon);
         return;
     }
-    const WriteOutcome outcome = WriteMissionFile(m_form, path, m_scratch);
-    noteWriteOutcome(outcome.ok(), QString::fromStdString(path));
-    if (!outcome.ok()) {
+    FileCheck check = FileCheck::forPath(m_known, path);
+    WriteOutcome outcome = WriteMissionFile(m_form, path, m_scratch, check);
+    while (!outcome.ok() && isQuestion(outcome.error->code)) {
+        if (!askToReplace(*outcome.error))
+            return;
+        check.waived.push_back(static_cast<Errc>(outcome.error->code.value()));
+        outcome = WriteMissionFile(m_form, path, m_scratch, check);
+    }
+    if (outcome.written)
+        m_known = KnownFile{path, *outcome.written, Seen::Written};
+    noteWriteOutcome(outcome.written.has_value(), QString::fromStdString(path));
+    if (!outcome.ok() && outcome.error->code != Errc::NotConfirmed) {
         tell(tr("The mission file was not written.\n\n%1")
-                 .arg(QString::fromStdString(outcome.error)),
+                 .arg(QString::fromStdString(describe(*outcome.error))),
              QMessageBox::Warning);
         return;
     }
     showPreview(QString::fromStdString(path));
-    if (!outcome.unencodable.empty()) {
+    if (!outcome.ok())
+        tell(QString::fromStdString(describe(*outcome.error)), QMessageBox::Warning);
+    // Whoever agreed to lose the old file's characters has been told already.
+    if (!outcome.unencodable.empty() && check.asks(Errc::LosesCharacters)) {
         QStringList fields;
         for (const std::string& name : outcome.unencodable)
             fields << control(name)->accessibleName();
@@ -75,6 +88,22 @@ void Form1::cmdCreateFile_Click()
                  .arg(fields.join(QStringLiteral(", "))),
              QMessageBox::Information);
     }
+}
+
+// Cancel, the default and the Escape key's answer, leaves the file on disk as it is.
+bool Form1::askToReplace(const Error& question)
+{
+    QMessageBox box(QMessageBox::Warning, kCaption,
+                    QString::fromStdString(describe(question)) +
+                        tr("\n\nReplace it with the mission file anyway? Cancel leaves it as it "
+                           "is; another path can be chosen on this page."),
+                    QMessageBox::NoButton, this);
+    QPushButton* replace = box.addButton(tr("&Replace"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == replace;
 }
 
 // Shows the file as it now stands on disk.
@@ -110,20 +139,18 @@ bool Form1::openFile(const QString& path)
 {
     const ReadOutcome read = LoadMissionFile(path.toStdString());
     if (!read.ok()) {
-        tell(tr("The file \"%1\" was not opened.\n\n%2")
-                 .arg(QDir::toNativeSeparators(path), QString::fromStdString(read.error)),
-             QMessageBox::Warning);
+        tell(
+            tr("The file \"%1\" was not opened.\n\n%2")
+                .arg(QDir::toNativeSeparators(path), QString::fromStdString(describe(*read.error))),
+            QMessageBox::Warning);
         return false;
     }
-    ApplyMissionFile(m_form, read, [this](Field field) {
-        for (const ChoiceHandler& choice : kChoiceHandlers) {
-            if (choice.field == field)
-                (this->*choice.run)();
-        }
-    });
+    // The choice handlers are followChoice for their own box; the others need nothing.
+    ApplyMissionFile(m_form, read, [this](Field field) { followChoice(m_form, field); });
     // Create File then writes the file back where it came from.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());
+    m_known = knowFile(m_form.text("txtCreOutputFile"), Seen::Opened);
     noteOpened(absolute);
     return true;
 }

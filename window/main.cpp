@@ -12,6 +12,7 @@
 #include "app_font.h"
 #include "command_line.h"
 #include "form1.h"
+#include "quillwright/build_info.h"
 
 namespace {
 
@@ -116,7 +117,8 @@ int main(int argc, char** argv)
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
     // Named as the desktop entry is, so that docks and task bars find its icon and name.
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.Quillwright"));
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(
+        quillwright::build::kAppId.data(), qsizetype(quillwright::build::kAppId.size())));
     const std::unique_ptr<QApplication> application = startApplication(argc, argv);
     QApplication& app = *application;
     const auto command = quillwright::window::parseCommandLine(app.arguments());

@@ -2,7 +2,6 @@
 #include "quillwright/mission_file.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "quillwright/cp1252.h"
 #include "quillwright/file_layout.h"
@@ -144,8 +143,8 @@ std::string BuildMissionFile(MissionForm& form, const ScratchFile& scratch, Writ
         PrintPlayingInfo(form, text);
         PrintLoadingInfo(form, text);
         PrintCopyrightInfo(form, text);
-    } catch (const std::system_error& e) {
-        outcome.error = e.what();
+    } catch (const Failure& failure) {
+        outcome.error = failure.error();
         return {};
     }
     for (const ControlState& control : form.controls()) {
@@ -156,12 +155,13 @@ std::string BuildMissionFile(MissionForm& form, const ScratchFile& scratch, Writ
     return text.bytes();
 }
 
-WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const ScratchFile& scratch)
+WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const ScratchFile& scratch,
+                              const FileCheck& check)
 {
     WriteOutcome outcome;
     const std::string bytes = BuildMissionFile(form, scratch, outcome);
     if (outcome.ok())
-        outcome.error = replaceFileContents(pathFromUtf8(path), bytes);
+        outcome.error = replaceFileContents(pathFromUtf8(path), bytes, check, &outcome.written);
     return outcome;
 }
 

@@ -1,50 +1,33 @@
 // SPDX-License-Identifier: MIT
-#include "quillwright/mission_reader.h"
+#include "quillwright/mission_open.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <system_error>
 
 #include "quillwright/file_replace.h"
 
 namespace quillwright {
 
-namespace {
-
-std::string inQuotes(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.append(1, '"').append(text).append(1, '"');
-    return out;
-}
-
-}  // namespace
-
 ReadOutcome LoadMissionFile(std::string_view path)
 {
     namespace fs = std::filesystem;
-    ReadOutcome refused;
     const fs::path file = pathFromUtf8(path);
+    const auto refused = [&](std::error_code code) {
+        ReadOutcome out;
+        out.error = Error{Step::Read, file, code};
+        return out;
+    };
     std::error_code ec;
-    if (fs::is_directory(file, ec)) {
-        refused.error = inQuotes(path) + " is a folder, not a file.";
-        return refused;
-    }
-    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) > kMaxMissionFileSize) {
-        refused.error = inQuotes(path) + " is larger than 64 MiB: too big for a mission "
-                                         "information file.";
-        return refused;
-    }
+    if (fs::is_directory(file, ec))
+        return refused(make_error_code(std::errc::is_a_directory));
+    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) > kMaxMissionFileSize)
+        return refused(Errc::TooLarge);
     errno = 0;
     std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        refused.error = "Could not read " + inQuotes(path) + ": " +
-                        std::generic_category().message(errno ? errno : EIO) + ".";
-        return refused;
-    }
+    if (!in)
+        return refused(std::error_code(errno ? errno : EIO, std::generic_category()));
     // Read at most one byte past the limit, whatever size the file claims.
     std::string bytes;
     char buffer[64 * 1024];
@@ -52,11 +35,8 @@ ReadOutcome LoadMissionFile(std::string_view path)
         bytes.append(buffer, sizeof buffer);
     if (bytes.size() <= kMaxMissionFileSize)
         bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad()) {
-        refused.error = "Could not read " + inQuotes(path) + ": " +
-                        std::generic_category().message(errno ? errno : EIO) + ".";
-        return refused;
-    }
+    if (in.bad())
+        return refused(std::error_code(errno ? errno : EIO, std::generic_category()));
     return ReadMissionFile(bytes);
 }
 

@@ -6,6 +6,7 @@
 
 #include "quillwright/cp1252.h"
 #include "quillwright/file_layout.h"
+#include "quillwright/paragraph_read.h"
 
 namespace quillwright {
 
@@ -23,14 +24,6 @@ std::string_view trimEnd(std::string_view s)
     while (!s.empty() && s.back() == ' ')
         s.remove_suffix(1);
     return s;
-}
-
-std::string inQuotes(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    out.append(1, '"').append(text).append(1, '"');
-    return out;
 }
 
 // Length of the well-formed UTF-8 sequence at `pos`, or 0.
@@ -64,10 +57,10 @@ std::size_t utf8Length(std::string_view s, std::size_t pos)
     return length;
 }
 
-struct Refusal {
-    std::size_t line;
-    std::string message;
-};
+[[noreturn]] void refuseAt(std::size_t line, std::string detail)
+{
+    throw Failure(Error{Step::Read, {}, Errc::NotInLayout, line, std::move(detail)});
+}
 
 // The file as one byte per character, and the way back to UTF-8 for the values.
 class WorkingText {
@@ -85,9 +78,8 @@ public:
         for (std::size_t pos = 0; pos < bytes.size();) {
             const std::size_t length = utf8Length(bytes, pos);
             if (length == 0)
-                throw Refusal{line, "Line " + std::to_string(line) +
-                                        ": expected UTF-8 text after the UTF-8 byte-order "
-                                        "mark, found bytes that are not."};
+                refuseAt(line, "expected UTF-8 text after the UTF-8 byte-order mark, "
+                               "found bytes that are not");
             if (bytes[pos] == '\n')
                 ++line;
             const std::string_view character = bytes.substr(pos, length);
@@ -181,8 +173,7 @@ private:
                         ? inQuotes(fromCp1252(line.substr(0, kQuotedLength)) + "...")
                         : inQuotes(fromCp1252(line));
         }
-        throw Refusal{m_at + 1, "Line " + std::to_string(m_at + 1) + ": expected " + expected +
-                                    ", found " + found + "."};
+        refuseAt(m_at + 1, "expected " + expected + ", found " + found);
     }
 
     std::string_view take(const std::string& expected)
@@ -340,26 +331,22 @@ private:
 ReadOutcome ReadMissionFile(std::string_view bytes)
 {
     ReadOutcome out;
-    if (bytes.empty() || bytes == kUtf8Bom) {
-        out.error = "The file is empty.";
+    const auto refused = [&](Errc code) {
+        out.error = Error{Step::Read, {}, code};
         return out;
-    }
-    if (bytes.size() > kMaxMissionFileSize) {
-        out.error = "The file is larger than 64 MiB: too big for a mission information file.";
-        return out;
-    }
-    if (bytes.find('\0') != std::string_view::npos) {
-        out.error = "The file holds binary data (zero bytes): it is not a mission information "
-                    "file, which is plain text.";
-        return out;
-    }
+    };
+    if (bytes.empty() || bytes == kUtf8Bom)
+        return refused(Errc::EmptyFile);
+    if (bytes.size() > kMaxMissionFileSize)
+        return refused(Errc::TooLarge);
+    if (bytes.find('\0') != std::string_view::npos)
+        return refused(Errc::BinaryData);
     try {
         WorkingText text(bytes);
         Parser(text.units(), text, out).run();
-    } catch (const Refusal& refusal) {
+    } catch (const Failure& failure) {
         out = ReadOutcome{};
-        out.error = refusal.message;
-        out.line = refusal.line;
+        out.error = failure.error();
     }
     return out;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "quillwright/mission_reader.h"
+#include "quillwright/paragraph_read.h"
 
 #include <algorithm>
 

@@ -10,29 +10,20 @@
 #include <string_view>
 #include <system_error>
 
+#include "quillwright/error.h"
+
 namespace quillwright::saving {
 
 namespace fs = std::filesystem;
 
-inline constexpr std::string_view kNotRegular = "Not a regular file";
-inline constexpr std::string_view kIncomplete = "; the file is now incomplete";
-
-inline std::string utf8(const fs::path& path)
+inline Error writeError(const fs::path& path, std::error_code code, bool incomplete = false)
 {
-    const std::u8string s = path.u8string();
-    return std::string(s.begin(), s.end());
+    return Error{Step::Write, path, code, 0, {}, incomplete};
 }
 
-inline std::string describe(const fs::path& path, std::string_view reason,
-                            std::string_view after = {})
+inline Error writeError(const fs::path& path, int error, bool incomplete = false)
 {
-    return "Could not write \"" + utf8(path) + "\": " + std::string(reason) + std::string(after) +
-           ".";
-}
-
-inline std::string describe(const fs::path& path, int error, std::string_view after = {})
-{
-    return describe(path, std::generic_category().message(error), after);
+    return writeError(path, std::error_code(error, std::generic_category()), incomplete);
 }
 
 // The same length whatever the target is called, so that a name near the system's limit

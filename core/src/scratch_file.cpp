@@ -1,48 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "quillwright/paragraph_wrap.h"
+#include "quillwright/scratch_file.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <string>
 #include <system_error>
 
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#include <share.h>
-#include <sys/stat.h>
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <pwd.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "file_handle.h"
+#include "scratch_support.h"
 
 namespace quillwright {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string shown(const fs::path& path)
-{
-    const std::u8string s = path.u8string();
-    std::string quoted(1, '"');
-    quoted.append(s.begin(), s.end());
-    return quoted.append(1, '"');
-}
-
-[[noreturn]] void fail(const fs::path& path, int error, const char* doing)
-{
-    throw std::system_error(error ? error : EIO, std::generic_category(),
-                            std::string("Could not ") + doing + " the scratch file " + shown(path));
-}
-
-}  // namespace
 
 bool ScratchFile::remove() const
 {
@@ -53,178 +20,8 @@ bool ScratchFile::remove() const
 void ScratchFile::Session::write(std::string_view bytes)
 {
     if (const int error = writeAll(m_fd, bytes))
-        fail(m_scratch.path(), error, "write");
+        fail(m_scratch.path(), error, Step::WriteScratch);
     m_written += bytes.size();
 }
-
-#ifndef _WIN32
-
-namespace {
-
-[[noreturn]] void refuse(const char* what, const fs::path& path, const char* why, std::errc error)
-{
-    throw std::system_error(std::make_error_code(error), std::string("Could not use the scratch ") +
-                                                             what + " " + shown(path) + ", which " +
-                                                             why);
-}
-
-bool isPrivateFolder(const char* folder)
-{
-    struct stat status {};
-    return folder && fs::path(folder).is_absolute() && ::stat(folder, &status) == 0 &&
-           S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
-           (status.st_mode & 0777) == 0700;
-}
-
-bool isAbsolute(const char* folder) { return folder && fs::path(folder).is_absolute(); }
-
-// The program's own folder: quillwright/ in the cache folder of an absolute home; failing any
-// home, a folder named after the user in the system's temporary folder.
-fs::path programFolder()
-{
-    if (const char* cache = std::getenv("XDG_CACHE_HOME"); isAbsolute(cache))
-        return fs::path(cache) / "quillwright";
-    if (const char* home = std::getenv("HOME"); isAbsolute(home))
-        return fs::path(home) / ".cache" / "quillwright";
-    if (const passwd* account = ::getpwuid(::geteuid()); account && isAbsolute(account->pw_dir))
-        return fs::path(account->pw_dir) / ".cache" / "quillwright";
-    return fs::path("/tmp") / ("quillwright-" + std::to_string(::geteuid()));
-}
-
-// Creates the folder 0700, or tightens it to 0700; refuses a link or another user's folder.
-FileHandle openOwnFolder(const fs::path& scratch)
-{
-    const fs::path folder = scratch.parent_path();
-    std::error_code ec;
-    fs::create_directories(folder.parent_path(), ec);
-    ::mkdir(folder.c_str(), 0700);
-    FileHandle fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const int error = errno;
-    struct stat status {};
-    if (!fd && (error == ELOOP || error == ENOTDIR) && ::lstat(folder.c_str(), &status) == 0 &&
-        S_ISLNK(status.st_mode))
-        refuse("folder", folder, "is a symbolic link", std::errc::too_many_symbolic_link_levels);
-    if (!fd || ::fstat(fd.get(), &status) != 0)
-        fail(scratch, error, "write");
-    if (status.st_uid != ::geteuid())
-        refuse("folder", folder, "belongs to another user", std::errc::operation_not_permitted);
-    if ((status.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0)
-        fail(scratch, errno, "write");
-    return fd;
-}
-
-}  // namespace
-
-ScratchFile ScratchFile::inUserFolder()
-{
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); isPrivateFolder(runtime))
-        return ScratchFile(fs::path(runtime) / kFileName, true);
-    return ScratchFile(programFolder() / kFileName, true);
-}
-
-ScratchFile::Session ScratchFile::open() const
-{
-    constexpr int kFlags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    FileHandle folder;
-    if (m_ownFolder)
-        folder = openOwnFolder(m_path);
-    const std::string name = m_ownFolder ? m_path.filename().string() : m_path.string();
-    FileHandle file(::openat(m_ownFolder ? folder.get() : AT_FDCWD, name.c_str(), kFlags, 0600));
-    const int error = errno;
-    struct stat status {};
-    if (!file && error == ELOOP)
-        refuse("file", m_path, "is a symbolic link", std::errc::too_many_symbolic_link_levels);
-    if (!file || ::fstat(file.get(), &status) != 0)
-        fail(m_path, error, "write");
-    if (!S_ISREG(status.st_mode))
-        refuse("file", m_path, "is not a regular file", std::errc::invalid_argument);
-    if (status.st_uid != ::geteuid())
-        refuse("file", m_path, "belongs to another user", std::errc::operation_not_permitted);
-    if ((status.st_mode & 0777) != 0600 && ::fchmod(file.get(), 0600) != 0)
-        fail(m_path, errno, "write");
-    ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-    // flock rather than fcntl locks: those vanish when any descriptor of the file is closed.
-    while (::flock(file.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            fail(m_path, errno, "lock");
-    return Session(*this, file.release());
-}
-
-ScratchFile::Session::~Session() { ::close(m_fd); }
-
-// Cutting the old tail after writing, rather than emptying the file first, spares the
-// flush that some file systems start when a file is emptied and written again.
-void ScratchFile::Session::rewind()
-{
-    if (::ftruncate(m_fd, static_cast<off_t>(m_written)) != 0)
-        fail(m_scratch.path(), errno, "write");
-    if (::lseek(m_fd, 0, SEEK_SET) != 0)
-        fail(m_scratch.path(), errno, "read");
-}
-
-std::size_t ScratchFile::Session::read(char* buffer, std::size_t size)
-{
-    for (;;) {
-        const auto got = ::read(m_fd, buffer, size);
-        if (got >= 0)
-            return static_cast<std::size_t>(got);
-        if (errno != EINTR)
-            fail(m_scratch.path(), errno, "read");
-    }
-}
-
-#else
-
-namespace {
-
-HANDLE handleOf(int fd) { return reinterpret_cast<HANDLE>(::_get_osfhandle(fd)); }
-
-}  // namespace
-
-ScratchFile ScratchFile::inUserFolder()
-{
-    // The per-user temporary folder, whose access list admits only its owner.
-    std::error_code ec;
-    return ScratchFile(fs::temp_directory_path(ec) / kFileName);
-}
-
-ScratchFile::Session ScratchFile::open() const
-{
-    int fd = -1;
-    if (const errno_t error =
-            ::_wsopen_s(&fd, m_path.c_str(), _O_RDWR | _O_CREAT | _O_BINARY | _O_NOINHERIT,
-                        _SH_DENYNO, _S_IREAD | _S_IWRITE))
-        fail(m_path, error, "write");
-    FileHandle file(fd);
-    OVERLAPPED whole{};
-    if (!::LockFileEx(handleOf(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole))
-        fail(m_path, EACCES, "lock");
-    return Session(*this, file.release());
-}
-
-ScratchFile::Session::~Session()
-{
-    OVERLAPPED whole{};
-    ::UnlockFileEx(handleOf(m_fd), 0, MAXDWORD, MAXDWORD, &whole);
-    ::_close(m_fd);
-}
-
-void ScratchFile::Session::rewind()
-{
-    if (const errno_t error = ::_chsize_s(m_fd, static_cast<long long>(m_written)))
-        fail(m_scratch.path(), error, "write");
-    if (::_lseeki64(m_fd, 0, SEEK_SET) != 0)
-        fail(m_scratch.path(), errno, "read");
-}
-
-std::size_t ScratchFile::Session::read(char* buffer, std::size_t size)
-{
-    const int got = ::_read(m_fd, buffer, size > 0x40000000 ? 0x40000000u : unsigned(size));
-    if (got < 0)
-        fail(m_scratch.path(), errno, "read");
-    return static_cast<std::size_t>(got);
-}
-
-#endif
 
 }  // namespace quillwright

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillwright/mission_file.h"
+#include "quillwright/mission_open.h"
 #include "temp_folder.h"
 
 namespace quillwright {
@@ -157,12 +158,7 @@ const std::vector<RoundTripCase> kRoundTrips = {
      [](MissionForm& f) { f.setText("txtGenDescription", std::string(50, 'e') + " f"); }},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::ValuesIn(kRoundTrips), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::ValuesIn(kRoundTrips), test::kRowName);
 
 TEST_F(ReaderTest, opensTheStartUpFileIntoTheFormAsTheUserWouldLeaveIt)
 {
@@ -283,13 +279,13 @@ TEST_P(Malformed, isRefusedNamingTheLineAndSetsNothing)
 {
     const MalformedCase& c = GetParam();
     const ReadOutcome read = ReadMissionFile(c.bytes());
-    EXPECT_FALSE(read.ok());
-    EXPECT_EQ(read.line, c.line) << read.error;
-    EXPECT_NE(read.error.find(c.says), std::string::npos) << read.error;
+    ASSERT_FALSE(read.ok());
+    EXPECT_EQ(read.error->line, c.line) << read.error;
     if (c.line > 0) {
-        EXPECT_TRUE(read.error.starts_with("Line " + std::to_string(c.line) + ": expected "))
-            << read.error;
+        EXPECT_EQ(read.error->code, Errc::NotInLayout) << read.error;
+        EXPECT_TRUE(read.error->detail.starts_with("expected ")) << read.error;
     }
+    EXPECT_NE(describe(*read.error).find(c.says), std::string::npos) << read.error;
     for (const std::string& value : read.values)
         EXPECT_EQ(value, "");
 }
@@ -321,12 +317,7 @@ const std::vector<MalformedCase> kMalformed = {
      5, "UTF-8"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kMalformed), [](const auto& info) {
-    std::string name = info.param.name;
-    for (char& c : name)
-        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return name;
-});
+INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kMalformed), test::kRowName);
 
 class LoadTest : public ::testing::Test {
 protected:
@@ -344,22 +335,22 @@ TEST_F(LoadTest, readsAFileFromDisk)
 
 TEST_F(LoadTest, refusesWhatIsNoFileToRead)
 {
-    const auto expectRefusal = [](const fs::path& path, const std::string& says) {
+    const auto expectRefusal = [](const fs::path& path, std::error_code code) {
         const ReadOutcome read = LoadMissionFile(path.string());
-        EXPECT_FALSE(read.ok());
-        EXPECT_NE(read.error.find(says), std::string::npos) << read.error;
-        EXPECT_EQ(read.line, 0u);
+        ASSERT_FALSE(read.ok()) << path;
+        EXPECT_EQ(read.error->code, code) << read.error;
+        EXPECT_EQ(read.error->line, 0u);
     };
-    expectRefusal(m_folder.path(), "is a folder");
-    expectRefusal(m_folder / "missing.txt", "No such file or directory");
+    expectRefusal(m_folder.path(), make_error_code(std::errc::is_a_directory));
+    expectRefusal(m_folder / "missing.txt", make_error_code(std::errc::no_such_file_or_directory));
     test::writeBytes(m_file, "");
-    expectRefusal(m_file, "empty");
+    expectRefusal(m_file, Errc::EmptyFile);
     // Sparse: no 64 MiB written to disk.
     fs::resize_file(m_file, kMaxMissionFileSize + 1);
-    expectRefusal(m_file, "64 MiB");
+    expectRefusal(m_file, Errc::TooLarge);
 #ifndef _WIN32
     // A device without end is read no further than the limit.
-    expectRefusal("/dev/zero", "64 MiB");
+    expectRefusal("/dev/zero", Errc::TooLarge);
 #endif
 }
 
@@ -368,14 +359,20 @@ TEST_F(LoadTest, refusesAFileTheUserMayNotRead)
 #ifdef _WIN32
     GTEST_SKIP() << "needs POSIX users and permissions";
 #else
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to act as another user";
     test::writeBytes(m_file, kGolden);
     fs::permissions(m_file, fs::perms::owner_write, fs::perm_options::replace);
     // Root reads anything; an ordinary user may not.
-    const test::ChildResult child =
-        test::runAs(test::kUser, [&] { return LoadMissionFile(m_file.string()).error; });
+    const test::ChildResult child = test::runAs(test::kUser, [&] {
+        const ReadOutcome read = LoadMissionFile(m_file.string());
+        const Error error = test::errorOf(read.error);
+        return error.code == std::errc::permission_denied && error.path == m_file
+                   ? std::string("denied")
+                   : describe(error);
+    });
     ASSERT_TRUE(child.exitedCleanly());
-    EXPECT_NE(child.output.find("Permission denied"), std::string::npos) << child.output;
-    EXPECT_NE(child.output.find(m_file.string()), std::string::npos) << child.output;
+    EXPECT_EQ(child.output, "denied");
 #endif
 }
 

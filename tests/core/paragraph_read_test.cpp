@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "quillwright/mission_reader.h"
+#include "quillwright/paragraph_read.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quillwright/mission_form.h"
 #include "temp_folder.h"
 
 namespace quillwright {

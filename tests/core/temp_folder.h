@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
+
+#include <gtest/gtest.h>
+
+#include "quillwright/error.h"
 
 #ifndef _WIN32
 #include <grp.h>
@@ -15,15 +23,50 @@
 #include <unistd.h>
 #endif
 
+namespace quillwright {
+
+// Lets `<< outcome.error` show the sentence in a failed assertion's message.
+inline std::ostream& operator<<(std::ostream& os, const std::optional<Error>& error)
+{
+    return os << (error ? describe(*error) : std::string("no error"));
+}
+
+}  // namespace quillwright
+
 namespace quillwright::test {
 
-// What the system says when a path runs through a plain file as if it were a folder: Windows
-// reports the path as not found.
+// What the system answers when a path runs through a plain file as if it were a folder:
+// Windows reports the path as not found.
 #ifdef _WIN32
-inline const std::string kFileAsFolderReason = "No such file or directory";
+inline const std::error_code kFileAsFolder = make_error_code(std::errc::no_such_file_or_directory);
 #else
-inline const std::string kFileAsFolderReason = "Not a directory";
+inline const std::error_code kFileAsFolder = make_error_code(std::errc::not_a_directory);
 #endif
+
+// The error an outcome carries, for comparing its parts.
+inline Error errorOf(const std::optional<Error>& error) { return error.value_or(Error{}); }
+
+// What failed, on which file, with which code: the parts of an error that do not depend on
+// the wording.
+inline void expectError(const std::optional<Error>& error, Step step,
+                        const std::filesystem::path& path, std::error_code code)
+{
+    ASSERT_TRUE(error) << "expected an error";
+    EXPECT_EQ(error->step, step) << error;
+    EXPECT_EQ(error->path, path) << error;
+    EXPECT_EQ(error->code, code) << error;
+}
+
+// A table row's name as GoogleTest accepts it: letters and digits, the rest as '_'.
+inline std::string rowName(std::string name)
+{
+    for (char& c : name)
+        c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+// Names each instance of a parameterised test by its row's `name`.
+inline constexpr auto kRowName = [](const auto& info) { return rowName(info.param.name); };
 
 // A fresh folder for one test, removed with everything in it afterwards.
 class TempFolder {

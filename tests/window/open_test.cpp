@@ -17,6 +17,7 @@
 #include "command_line.h"
 #include "draft.h"
 #include "gui_support.h"
+#include "quillwright/build_info.h"
 #include "quillwright/mission_file.h"
 #include "recent_files.h"
 
@@ -347,7 +348,9 @@ private slots:
             return std::tuple(program.exitCode(), program.readAllStandardOutput(),
                               program.readAllStandardError());
         };
-        QCOMPARE(std::get<1>(run({"--version"})), QByteArray("quillwright 0.6\n"));
+        QCOMPARE(std::get<1>(run({"--version"})),
+                 "quillwright " + QByteArray(build::kVersion.data(), build::kVersion.size()) +
+                     "\n");
         const auto [code, help, helpError] = run({"--help"});
         QCOMPARE(code, 0);
         QVERIFY2(help.startsWith("Usage: quillwright [options] [FILE]"), help.constData());

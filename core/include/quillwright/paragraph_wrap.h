@@ -1,67 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstddef>
-#include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "quillwright/scratch_file.h"
+
 namespace quillwright {
-
-// The file every wrapped paragraph passes through, one piece per line. It stays on disk after
-// use; File > Exit removes it.
-class ScratchFile {
-public:
-    static constexpr std::string_view kFileName = "ya.qvx";
-
-    // The file at `path`, in a folder the caller has chosen.
-    explicit ScratchFile(std::filesystem::path path) : m_path(std::move(path)) {}
-
-    // ya.qvx in a folder that belongs to the user alone: $XDG_RUNTIME_DIR when it is absolute,
-    // the user's and 0700; else quillwright/ in the user's cache folder (from an absolute HOME,
-    // or the account's home; with no home at all, /tmp/quillwright-<uid>), which every use
-    // creates or tightens to 0700 and refuses when it is a link or someone else owns it. The
-    // user's temporary folder on Windows.
-    static ScratchFile inUserFolder();
-
-    const std::filesystem::path& path() const { return m_path; }
-    // True when there was a file to delete.
-    bool remove() const;
-
-    // The file held for one paragraph: private (0600, never reached through a link)
-    // and locked, so that a second copy of the program waits until this one has read its
-    // pieces back. Every failure throws std::system_error naming the file.
-    class Session {
-    public:
-        Session(const Session&) = delete;
-        Session& operator=(const Session&) = delete;
-        ~Session();
-
-        // Appends to what this session wrote; what the file held before is cut off by rewind().
-        void write(std::string_view bytes);
-        void rewind();
-        // Returns 0 at the end of the file.
-        std::size_t read(char* buffer, std::size_t size);
-
-    private:
-        friend class ScratchFile;
-        Session(const ScratchFile& scratch, int fd) : m_scratch(scratch), m_fd(fd) {}
-
-        const ScratchFile& m_scratch;
-        int m_fd;
-        std::size_t m_written = 0;
-    };
-    Session open() const;
-
-private:
-    ScratchFile(std::filesystem::path path, bool ownFolder)
-        : m_path(std::move(path)), m_ownFolder(ownFolder)
-    {}
-
-    std::filesystem::path m_path;
-    // The folder is the program's own: checked, and created or tightened, on every use.
-    bool m_ownFolder = false;
-};
 
 enum class FlushTest {
     LongerThan50,  // description lines: 51 or more characters
@@ -70,7 +15,7 @@ enum class FlushTest {
 
 // Appends `text` (Windows-1252 bytes) to `out` as wrapped lines, each ended by CR LF; lines
 // after the first start with `prefix`. Lengths count bytes, one per character. Throws
-// std::system_error when the scratch file cannot be written or read.
+// Failure when the scratch file cannot be written or read.
 void WriteWrappedParagraph(std::string_view text, FlushTest test, std::string_view prefix,
                            std::string& out, const ScratchFile& scratch);
 

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "quillwright/paragraph_wrap.h"
+
+namespace quillwright {
+
+// A text that WriteWrappedParagraph writes as `lines` (Windows-1252, without line ends; the
+// continuation prefix already taken off). Among the texts that do, the one with the fewest
+// spaces and line breaks added. Lines the wrapper cannot have written (a file edited by hand)
+// are joined with a space where they do not end with one.
+std::string ReadWrappedParagraph(std::span<const std::string_view> lines, FlushTest test);
+
+}  // namespace quillwright

@@ -1,0 +1,150 @@
+// SPDX-License-Identifier: MIT
+#include "quillwright/error.h"
+
+namespace quillwright {
+
+namespace {
+
+class Category : public std::error_category {
+public:
+    const char* name() const noexcept override { return "quillwright"; }
+    std::string message(int code) const override
+    {
+        switch (static_cast<Errc>(code)) {
+        case Errc::NotRegularFile: return "Not a regular file";
+        case Errc::OtherOwner: return "Belongs to another user";
+        case Errc::EmptyFile: return "The file is empty";
+        case Errc::TooLarge: return "Larger than 64 MiB";
+        case Errc::BinaryData: return "Binary data";
+        case Errc::NotInLayout: return "Not in the mission information file's layout";
+        case Errc::OtherFile: return "Leads to another file";
+        case Errc::ChangedSinceOpened: return "Changed on disk since it was opened";
+        case Errc::ChangedSinceWritten: return "Changed on disk since it was last written";
+        case Errc::LosesCharacters: return "Holds characters Windows-1252 lacks";
+        case Errc::NotConfirmed: return "Not confirmed on disk";
+        case Errc::ScratchLockHeld: return "Held by another process";
+        }
+        return "Unknown error";
+    }
+};
+
+// Why a scratch folder or file the program insists on owning is not used.
+std::string refusalReason(const std::error_code& code)
+{
+    if (code == Errc::OtherOwner)
+        return "belongs to another user";
+    if (code == Errc::NotRegularFile)
+        return "is not a regular file";
+    if (code == std::errc::too_many_symbolic_link_levels)
+        return "is a symbolic link";
+    return code.message();
+}
+
+std::string describeRead(const Error& error)
+{
+    const bool onDisk = !error.path.empty();
+    const std::string file = onDisk ? inQuotes(utf8(error.path)) : "The file";
+    if (error.code == Errc::TooLarge)
+        return file + " is larger than 64 MiB: too big for a mission information file.";
+    if (error.code == std::errc::is_a_directory && onDisk)
+        return file + " is a folder, not a file.";
+    if (error.code == Errc::EmptyFile)
+        return "The file is empty.";
+    if (error.code == Errc::BinaryData)
+        return "The file holds binary data (zero bytes): it is not a mission information file, "
+               "which is plain text.";
+    return "Could not read " + file + ": " + error.code.message() + ".";
+}
+
+std::string describeWrite(const Error& error)
+{
+    const std::string path = inQuotes(utf8(error.path));
+    if (error.code == Errc::OtherFile)
+        return path + " now leads to another file than the one that was opened or last "
+                      "written there.";
+    if (error.code == Errc::ChangedSinceOpened)
+        return path + " has changed on disk since it was opened.";
+    if (error.code == Errc::ChangedSinceWritten)
+        return path + " has changed on disk since it was last written.";
+    if (error.code == Errc::LosesCharacters)
+        return path + " holds characters that the new file cannot hold (it uses the "
+                      "Windows-1252 character set); they would be written as \"?\".";
+    if (error.code == Errc::NotConfirmed)
+        return path +
+               " was replaced with the new file, but the system could not confirm that "
+               "it is safely on disk: " +
+               error.detail + ".";
+    std::string sentence = "Could not write " + path + ": " + error.code.message();
+    if (error.incomplete)
+        sentence += error.detail.empty() ? "; the file is now incomplete"
+                                         : "; the file is now incomplete: " + error.detail;
+    return sentence + ".";
+}
+
+std::string describeLock(const Error& error)
+{
+    const std::string path = inQuotes(utf8(error.path));
+    if (error.code == Errc::ScratchLockHeld)
+        return "The scratch file " + path + " is held by " +
+               (error.detail.empty() ? std::string("another process") : error.detail) +
+               "; try again once it is done.";
+    return "Could not lock the scratch file " + path + ": " + error.code.message() + ".";
+}
+
+}  // namespace
+
+const std::error_category& quillwrightCategory()
+{
+    static const Category category;
+    return category;
+}
+
+std::error_code make_error_code(Errc code)
+{
+    return {static_cast<int>(code), quillwrightCategory()};
+}
+
+std::filesystem::path pathFromUtf8(std::string_view utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string utf8(const std::filesystem::path& path)
+{
+    const std::u8string s = path.u8string();
+    return std::string(s.begin(), s.end());
+}
+
+std::string inQuotes(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    return out.append(1, '"').append(text).append(1, '"');
+}
+
+std::string describe(const Error& error)
+{
+    if (error.line > 0)
+        return "Line " + std::to_string(error.line) + ": " + error.detail + ".";
+    const std::string path = inQuotes(utf8(error.path));
+    switch (error.step) {
+    case Step::Read: return describeRead(error);
+    case Step::Write: return describeWrite(error);
+    case Step::UseScratchFolder:
+        return "Could not use the scratch folder " + path + ", which " + refusalReason(error.code) +
+               ".";
+    case Step::UseScratchFile:
+        return "Could not use the scratch file " + path + ", which " + refusalReason(error.code) +
+               ".";
+    case Step::WriteScratch:
+        return "Could not write the scratch file " + path + ": " + error.code.message() + ".";
+    case Step::ReadScratch:
+        return "Could not read the scratch file " + path + ": " + error.code.message() + ".";
+    case Step::LockScratch: return describeLock(error);
+    }
+    return error.code.message();
+}
+
+Failure::Failure(Error error) : std::runtime_error(describe(error)), m_error(std::move(error)) {}
+
+}  // namespace quillwright
