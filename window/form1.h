@@ -66,7 +66,7 @@ public:
 
     static QString todayText();
 
-    // Beside the specified commands, what desktop users expect (form1_desktop.cpp): a private
+    // Beside the window's own commands, what desktop users expect (form1_desktop.cpp): a private
     // draft of the form kept at `path` while the author types, and the offer to bring a draft
     // back at start, which does nothing when there is none.
     void keepDrafts(const QString& path);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// What desktop users expect, beside the specified menus, mnemonics and commands: Ctrl+O and
+// What desktop users expect, beside the window's own menus, access keys and commands: Ctrl+O and
 // Ctrl+Q, File > Open Recent, a draft that keeps what was typed, and what a screen reader
 // hears after Create File.
 #include <QAction>
