@@ -17,6 +17,7 @@ public:
         case Errc::TooLarge: return "Larger than 64 MiB";
         case Errc::BinaryData: return "Binary data";
         case Errc::NotInLayout: return "Not in the mission information file's layout";
+        case Errc::EndsEarly: return "The file ends early";
         }
         return "Unknown error";
     }
@@ -42,6 +43,8 @@ std::string describeRead(const Error& error)
         return file + " is larger than 64 MiB: too big for a mission information file.";
     if (error.code == std::errc::is_a_directory && onDisk)
         return file + " is a folder, not a file.";
+    if (error.code == Errc::NotRegularFile && onDisk)
+        return file + " is not a file but a device, a pipe or a socket: only a file can be opened.";
     if (error.code == Errc::EmptyFile)
         return "The file is empty.";
     if (error.code == Errc::BinaryData)
@@ -83,8 +86,11 @@ std::string inQuotes(std::string_view text)
 
 std::string describe(const Error& error)
 {
-    if (error.line > 0)
-        return "Line " + std::to_string(error.line) + ": " + error.detail + ".";
+    if (error.line > 0) {
+        std::string where =
+            error.code == Errc::EndsEarly ? "The file ends early, at line " : "Line ";
+        return where.append(std::to_string(error.line)).append(": ").append(error.detail) + ".";
+    }
     const std::string path = inQuotes(utf8(error.path));
     switch (error.step) {
     case Step::Read: return describeRead(error);

@@ -18,6 +18,7 @@ enum class Errc {
     TooLarge,     // over kMaxMissionFileSize
     BinaryData,   // zero bytes: not plain text
     NotInLayout,  // a line that is not where the mission information file has it
+    EndsEarly,    // the file stops before its layout does
 };
 
 const std::error_category& quillwrightCategory();
