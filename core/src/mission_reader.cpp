@@ -2,6 +2,7 @@
 #include "quillwright/mission_reader.h"
 
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -39,11 +40,7 @@ bool lostTrailingSpaces(std::string_view units)
 
 class Parser {
 public:
-    Parser(WorkingText& text, ReadOutcome& out)
-        : m_lines(text.units()), m_text(text), m_out(out),
-          m_trailing(lostTrailingSpaces(text.units()) ? TrailingSpaces::Trimmed
-                                                      : TrailingSpaces::Kept)
-    {}
+    Parser(WorkingText& text, ReadOutcome& out) : m_lines(text.units()), m_text(text), m_out(out) {}
 
     void run()
     {
@@ -124,9 +121,17 @@ private:
 
     void field(Field field) { set(field, labelled(field)); }
 
+    TrailingSpaces trailing()
+    {
+        if (!m_trailing)
+            m_trailing =
+                lostTrailingSpaces(m_text.units()) ? TrailingSpaces::Trimmed : TrailingSpaces::Kept;
+        return *m_trailing;
+    }
+
     std::string paragraph(std::span<const std::string_view> lines, FlushTest test)
     {
-        return ReadWrappedParagraph(lines, test, m_trailing);
+        return ReadWrappedParagraph(lines, test, trailing());
     }
 
     void general()
@@ -196,7 +201,7 @@ private:
 
     // A wrapped paragraph has no empty line but, at times, its last one: the paragraph runs
     // to the first empty line, and takes that line too when another empty line follows.
-    std::vector<std::string_view> paragraphLines()
+    std::span<const std::string_view> paragraphLines()
     {
         const std::size_t start = m_at;
         while (more() && !line().empty())
@@ -205,11 +210,7 @@ private:
             refuse("an empty line after the paragraph");
         if (m_lines.has(m_at + 1) && m_lines[m_at + 1].empty())
             ++m_at;
-        std::vector<std::string_view> lines;
-        lines.reserve(m_at - start);
-        for (std::size_t i = start; i < m_at; ++i)
-            lines.push_back(m_lines[i]);
-        return lines;
+        return m_lines.kept(start, m_at);
     }
 
     void loading()
@@ -229,7 +230,7 @@ private:
         empty();
         std::string part1 = m_text.toUtf8(take("the first copyright part"));
         // The start-up text ends with a space; an editor that trims took it.
-        if (m_trailing == TrailingSpaces::Trimmed && part1 + ' ' == startUpCopyrightPart1())
+        if (trailing() == TrailingSpaces::Trimmed && part1 + ' ' == startUpCopyrightPart1())
             part1 += ' ';
         m_out.values[Field("txtCopPart1").index()] = part1;
         empty();
@@ -255,7 +256,8 @@ private:
     std::size_t m_at = 0;
     WorkingText& m_text;
     ReadOutcome& m_out;
-    TrailingSpaces m_trailing;
+    // Looked up once a paragraph is reached: a file refused before that costs no search.
+    std::optional<TrailingSpaces> m_trailing;
 };
 
 }  // namespace

@@ -2,8 +2,9 @@
 #include "reader_text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
-#include "quillwright/cp1252.h"
 #include "quillwright/error.h"
 
 namespace quillwright::reading {
@@ -21,6 +22,24 @@ bool setAside(char32_t codePoint)
 {
     const int byte = cp1252Byte(codePoint);
     return byte < 0 || byte == static_cast<unsigned char>(kStandIn);
+}
+
+// Eight bytes at a time: a file of 64 MiB is checked in the time it takes to read it.
+bool isAscii(std::string_view bytes)
+{
+    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
+    std::size_t pos = 0;
+    for (; pos + 8 <= bytes.size(); pos += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes.data() + pos, 8);
+        if (word & kHighBits)
+            return false;
+    }
+    for (; pos < bytes.size(); ++pos) {
+        if (static_cast<unsigned char>(bytes[pos]) >= 0x80)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -49,15 +68,14 @@ WorkingText::WorkingText(std::string_view bytes)
     }
     m_source = bytes;
     m_units = bytes;
-
+    // Pure ASCII reads the same either way, and needs neither a check nor a copy.
+    if (!claimed && isAscii(bytes)) {
+        m_encoding = Encoding::Cp1252;
+        return;
+    }
     std::size_t characters = 0;
-    std::size_t line = 1;
-    bool beyondAscii = false;
-    bool afterCr = false;
     for (std::size_t pos = 0; pos < bytes.size(); ++characters) {
-        const DecodedChar c = m_encoding == Encoding::Utf8
-                                  ? decodeUtf8(bytes, pos)
-                                  : decodeUtf16(bytes, pos, m_encoding == Encoding::Utf16Be);
+        const DecodedChar c = charAt(pos);
         if (c.length == 0) {
             if (!claimed) {
                 m_encoding = Encoding::Cp1252;
@@ -66,33 +84,46 @@ WorkingText::WorkingText(std::string_view bytes)
             throw Failure(Error{Step::Read,
                                 {},
                                 Errc::NotInLayout,
-                                line,
+                                lineAt(pos),
                                 "expected " + std::string(name) + " text after the " +
                                     std::string(name) +
                                     " byte-order mark, found bytes that are not"});
         }
-        // Line ends of any kind, for the line a refusal names.
+        pos += c.length;
+    }
+    decode(characters);
+}
+
+DecodedChar WorkingText::charAt(std::size_t pos) const
+{
+    if (m_encoding == Encoding::Utf8) {
+        if (static_cast<unsigned char>(m_source[pos]) < 0x80)
+            return {static_cast<unsigned char>(m_source[pos]), 1};
+        return decodeUtf8(m_source, pos);
+    }
+    return decodeUtf16(m_source, pos, m_encoding == Encoding::Utf16Be);
+}
+
+// The line that holds the character at `end`, line ends of any kind counted.
+std::size_t WorkingText::lineAt(std::size_t end) const
+{
+    std::size_t line = 1;
+    bool afterCr = false;
+    for (std::size_t pos = 0; pos < end;) {
+        const DecodedChar c = charAt(pos);
         if (c.codePoint == '\r' || (c.codePoint == '\n' && !afterCr))
             ++line;
         afterCr = c.codePoint == '\r';
-        beyondAscii = beyondAscii || c.codePoint > 0x7F;
         pos += c.length;
     }
-    // Pure ASCII reads the same either way, and needs no copy.
-    if (!claimed && !beyondAscii) {
-        m_encoding = Encoding::Cp1252;
-        return;
-    }
-    decode(characters);
+    return line;
 }
 
 void WorkingText::decode(std::size_t units)
 {
     m_owned.reserve(units);
     for (std::size_t pos = 0; pos < m_source.size();) {
-        const DecodedChar c = m_encoding == Encoding::Utf8
-                                  ? decodeUtf8(m_source, pos)
-                                  : decodeUtf16(m_source, pos, m_encoding == Encoding::Utf16Be);
+        const DecodedChar c = charAt(pos);
         pos += c.length;
         m_owned.push_back(setAside(c.codePoint) ? kStandIn
                                                 : static_cast<char>(cp1252Byte(c.codePoint)));
@@ -104,9 +135,7 @@ void WorkingText::decode(std::size_t units)
 char32_t WorkingText::nextSetAside(std::size_t& at) const
 {
     while (at < m_source.size()) {
-        const DecodedChar c = m_encoding == Encoding::Utf8
-                                  ? decodeUtf8(m_source, at)
-                                  : decodeUtf16(m_source, at, m_encoding == Encoding::Utf16Be);
+        const DecodedChar c = charAt(at);
         at += c.length;
         if (setAside(c.codePoint))
             return c.codePoint;

@@ -3,9 +3,12 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "quillwright/cp1252.h"
 
 namespace quillwright::reading {
 
@@ -31,6 +34,8 @@ private:
     enum class Encoding { Cp1252, Utf8, Utf16Le, Utf16Be };
 
     void decode(std::size_t units);
+    DecodedChar charAt(std::size_t pos) const;
+    std::size_t lineAt(std::size_t end) const;
     char32_t nextSetAside(std::size_t& at) const;
     std::string convert(std::string_view part, std::size_t& sourceAt) const;
 
@@ -56,6 +61,11 @@ public:
 
     bool has(std::size_t index);
     std::string_view operator[](std::size_t index) const { return m_lines[index]; }
+    // Lines already found, from `begin` up to `end`; valid until more are found.
+    std::span<const std::string_view> kept(std::size_t begin, std::size_t end) const
+    {
+        return std::span(m_lines).subspan(begin, end - begin);
+    }
     // The last line stops without a line end: the file may have been cut inside it.
     bool isCutShort(std::size_t index);
     // The first line from `index` on that holds more than spaces; the lines read past are not
