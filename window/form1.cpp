@@ -60,6 +60,7 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
     m_form.setText("txtCreOutputFile", defaultOutputPath().toStdString());
     connectControls();
     Form_Load();
+    rememberFileTexts();
 
     setFixedSize(sizeHint());
     centreOnScreen(this);

@@ -14,7 +14,9 @@
 #include <QObject>
 #include <QPointer>
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "about_box.h"
 #include "pages.h"
@@ -56,7 +58,8 @@ public:
     void mnuAbout_Click();
 
     // Fills the form from the mission information file at `path`, which Create File then
-    // writes back; a file that cannot be read leaves the form as it was and says why.
+    // writes back; a file that cannot be read leaves the form as it was and says why. Where
+    // the form holds changes that are in no file yet, asks first; kept changes open nothing.
     bool openFile(const QString& path);
 
     static QString todayText();
@@ -75,6 +78,8 @@ private:
     void connectControls();
     void acceptFileDrops(QWidget* widget);
     void showPreview(const QString& path);
+    void rememberFileTexts();
+    bool mayReplaceChanges(const QString& path);
     void endProgram();
     void tell(const QString& text, QMessageBox::Icon icon);
 
@@ -87,6 +92,8 @@ private:
     QTabWidget* m_tabStrip = nullptr;
     QTextEdit* m_preview = nullptr;
     QPointer<frmAbout> m_about;
+    // The texts as the last file written or opened holds them (at start-up, as they start).
+    std::vector<std::string> m_fileTexts;
 };
 
 // The drop-downs whose choice has a handler of its own.
