@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMenu>
 
-#include "about_box.h"
 #include "input_widgets.h"
 
 namespace quillwright::window {
@@ -136,8 +135,6 @@ QAccessibleInterface* makeInterface(const QString& className, QObject* object)
     if (className == QLatin1String(PageFrame::staticMetaObject.className()))
         return new UndecoratedAccessible(widget, QAccessible::Grouping,
                                          static_cast<PageFrame*>(widget)->title());
-    if (className == QLatin1String(frmAbout::staticMetaObject.className()))
-        return new UndecoratedAccessible(widget, QAccessible::Dialog);
     if (className == QLatin1String(Rule::staticMetaObject.className()))
         return new RuleAccessible(widget);
     return nullptr;
@@ -155,6 +152,11 @@ std::pair<QString, QString> splitCaption(const QString& caption)
 }
 
 }  // namespace
+
+QAccessibleInterface* undecoratedInterface(QWidget* widget, QAccessible::Role role)
+{
+    return new UndecoratedAccessible(widget, role);
+}
 
 void installAccessibleInterfaces()
 {

@@ -30,15 +30,6 @@ constexpr int kTabStripTop = 120;
 constexpr int kTabStripWidth = 10335;
 constexpr int kTabStripHeight = 8415;
 
-QString defaultOutputPath()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\Mission-Info.txt");
-#else
-    return QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("Mission-Info.txt")));
-#endif
-}
-
 }  // namespace
 
 Form1::Form1(ScratchFile scratch, QWidget* parent)
@@ -57,7 +48,6 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
         if (QWidget* widget = control(state.name))
             showState(widget, state);
     });
-    m_form.setText("txtCreOutputFile", defaultOutputPath().toStdString());
     connectControls();
     Form_Load();
     rememberFileTexts();

@@ -154,12 +154,8 @@ bool Form1::openFile(const QString& path)
     }
     if (!mayReplaceChanges(path))
         return false;
-    ApplyMissionFile(m_form, read, [this](Field field) {
-        for (const ChoiceHandler& choice : kChoiceHandlers) {
-            if (choice.field == field)
-                (this->*choice.run)();
-        }
-    });
+    // The choice handlers are followChoice for their own box; the others need nothing.
+    ApplyMissionFile(m_form, read, [this](Field field) { followChoice(m_form, field); });
     // Create File then writes the file back where it came from.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());

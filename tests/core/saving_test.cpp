@@ -38,10 +38,7 @@ protected:
     void expectFailure(const WriteOutcome& outcome, Step step, const fs::path& path,
                        std::error_code code)
     {
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(outcome.error->step, step) << outcome.error;
-        EXPECT_EQ(outcome.error->path, path) << outcome.error;
-        EXPECT_EQ(outcome.error->code, code) << outcome.error;
+        test::expectError(outcome.error, step, path, code);
         expectEarlierFileIntact();
     }
 

@@ -28,6 +28,17 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string word(std::size_t letters, char letter) { return std::string(letters, letter); }
+
+// The error a paragraph wrapped through `scratch` ends in; nothing when it is wrapped.
+std::optional<Error> wrapFailure(const ScratchFile& scratch, std::string& out)
+{
+    try {
+        WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out, scratch);
+    } catch (const Failure& e) {
+        return e.error();
+    }
+    return std::nullopt;
+}
 TEST(WrapScratchFile, staysOnDiskHoldingOnePiecePerLine)
 {
     test::TempFolder folder;
@@ -47,14 +58,8 @@ TEST(WrapScratchFile, unwritableScratchThrowsNamingTheFile)
     test::writeBytes(folder / "plain-file", "x");
     ScratchFile scratch(folder / "plain-file" / "ya.qvx");
     std::string out;
-    try {
-        WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out, scratch);
-        FAIL() << "expected an error";
-    } catch (const Failure& e) {
-        EXPECT_EQ(e.error().step, Step::WriteScratch) << e.what();
-        EXPECT_EQ(e.error().path, scratch.path());
-        EXPECT_EQ(e.error().code, test::kFileAsFolder) << e.what();
-    }
+    test::expectError(wrapFailure(scratch, out), Step::WriteScratch, scratch.path(),
+                      test::kFileAsFolder);
     EXPECT_TRUE(out.empty());
 }
 
@@ -191,14 +196,9 @@ TEST_F(ScratchProgramFolder, anotherUsersFolderIsRefused)
     fs::create_directory(m_folder);
     ASSERT_EQ(::chown(m_folder.c_str(), kOtherUser, kOtherUser), 0);
     ::chmod(m_folder.c_str(), 0777);
-    try {
-        wrap(userScratch());
-        FAIL() << "expected a refusal";
-    } catch (const Failure& e) {
-        EXPECT_EQ(e.error().step, Step::UseScratchFolder) << e.what();
-        EXPECT_EQ(e.error().path, m_folder);
-        EXPECT_EQ(e.error().code, Errc::OtherOwner) << e.what();
-    }
+    std::string out;
+    test::expectError(wrapFailure(userScratch(), out), Step::UseScratchFolder, m_folder,
+                      Errc::OtherOwner);
     EXPECT_FALSE(fs::exists(m_folder / "ya.qvx"));
     EXPECT_EQ(modeOf(m_folder), 0777u);
 }
@@ -207,14 +207,9 @@ TEST_F(ScratchProgramFolder, linkInItsPlaceIsRefused)
 {
     fs::create_directory(m_cache / "elsewhere");
     fs::create_directory_symlink(m_cache / "elsewhere", m_folder);
-    try {
-        wrap(userScratch());
-        FAIL() << "expected a refusal";
-    } catch (const Failure& e) {
-        EXPECT_EQ(e.error().step, Step::UseScratchFolder) << e.what();
-        EXPECT_EQ(e.error().path, m_folder);
-        EXPECT_EQ(e.error().code, std::errc::too_many_symbolic_link_levels) << e.what();
-    }
+    std::string out;
+    test::expectError(wrapFailure(userScratch(), out), Step::UseScratchFolder, m_folder,
+                      make_error_code(std::errc::too_many_symbolic_link_levels));
     EXPECT_FALSE(fs::exists(m_cache / "elsewhere" / "ya.qvx"));
 }
 
@@ -226,14 +221,8 @@ TEST(WrapScratchFile, plantedLinkIsNotFollowed)
     fs::create_symlink(folder / "victim", folder / "ya.qvx");
     const ScratchFile scratch(folder / "ya.qvx");
     std::string out;
-    try {
-        WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out, scratch);
-        FAIL() << "expected a refusal";
-    } catch (const Failure& e) {
-        EXPECT_EQ(e.error().step, Step::UseScratchFile) << e.what();
-        EXPECT_EQ(e.error().path, scratch.path());
-        EXPECT_EQ(e.error().code, std::errc::too_many_symbolic_link_levels) << e.what();
-    }
+    test::expectError(wrapFailure(scratch, out), Step::UseScratchFile, scratch.path(),
+                      make_error_code(std::errc::too_many_symbolic_link_levels));
     EXPECT_EQ(test::readBytes(folder / "victim"), "keep me");
 }
 

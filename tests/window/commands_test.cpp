@@ -105,60 +105,9 @@ private slots:
         setOutputPath(f, out);
         clickCreate(f);
 
-        const QString today = Form1::todayText();
-        const QByteArray divider(83, '=');
         const QByteArray expected =
-            divider + "\r\n " + today.toLatin1() + "\r\n" + divider +
-            "\r\n\r\n"
-            "Author                  : Ada Rook\r\n"
-            "Contact Info            : ada@example.com\r\n"
-            "Homepage                : Not Entered\r\n"
-            "Date of Release         : Jan 5, 2027\r\n"
-            "\r\n"
-            "Description             : Storm the cliff keep at dawn: three ways in, one way \r\n"
-            "                          out, and a bell that wakes the garrison.\r\n"
-            "\r\n"
-            "Briefing                : Yes\r\n"
-            "\r\n" +
-            divider +
-            "\r\n"
-            "\r\n* Playing Information *\r\n\r\n"
-            "Game                    : Gloamreach: The Sablemark\r\n"
-            "Mission Title           : The Bell at Dawn\r\n"
-            "File Name               : bell.mis\r\n"
-            "Difficulty Settings     : Yes\r\n"
-            "Equipment Store         : No\r\n"
-            "Map                     : Parchment\r\n"
-            "Auto Map                : No\r\n"
-            "New Graphics            : No\r\n"
-            "New Sounds              : No\r\n"
-            "Multi-Language Support  : No\r\n"
-            "\r\n"
-            "Briefing                : Yes\r\n"
-            "     Length             : \r\n"
-            "     Size               : 12 KB\r\n"
-            "\r\n"
-            "Difficulty Level Info   : Squire, Knight\r\n"
-            "\r\n* Construction *\r\n\r\n"
-            "Base                    : Old Keep\r\n"
-            "Build Time              : Not Entered\r\n"
-            "\r\n" +
-            divider +
-            "\r\n"
-            "\r\n* Loading Information *\r\n\r\n"
-            "Unzip into missions.\r\n"
-            "\r\n" +
-            divider +
-            "\r\n"
-            "\r\n* Copyright Information *\r\n\r\n"
-            "This level is by Ada Rook 2026\r\n"
-            "\r\n"
-            "Share it freely.\r\n"
-            "\r\n"
-            "This level was not made and is not supported by Corvalin Studios or Pemberine \r\n"
-            "Interactive.\r\n"
-            "\r\n"
-            "      (This text file was created with the Quillwright)\r\n";
+            readFile(QStringLiteral(QUILLWRIGHT_TEST_DATA "/typed_bell_at_dawn.txt"))
+                .replace("Jun 12, 1999", Form1::todayText().toLatin1());
         QCOMPARE(readFile(out), expected);
 
         // The placeholders show in the fields at once, and the preview shows the file.

@@ -16,6 +16,7 @@
 
 #include "command_line.h"
 #include "gui_support.h"
+#include "quillwright/build_info.h"
 #include "quillwright/mission_file.h"
 
 using namespace quillwright;
@@ -211,7 +212,9 @@ private slots:
             return std::tuple(program.exitCode(), program.readAllStandardOutput(),
                               program.readAllStandardError());
         };
-        QCOMPARE(std::get<1>(run({"--version"})), QByteArray("quillwright 0.6\n"));
+        QCOMPARE(std::get<1>(run({"--version"})),
+                 "quillwright " + QByteArray(build::kVersion.data(), build::kVersion.size()) +
+                     "\n");
         const auto [code, help, helpError] = run({"--help"});
         QCOMPARE(code, 0);
         QVERIFY2(help.startsWith("Usage: quillwright [options] [FILE]"), help.constData());
