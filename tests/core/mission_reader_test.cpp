@@ -277,7 +277,7 @@ void PrintTo(const EditedCase& c, std::ostream* os) { *os << c.name; }
 
 const fs::path kEdited = fs::path(QUILLWRIGHT_TEST_DATA) / "editors";
 
-class Edited : public ::testing::TestWithParam<EditedCase> {};
+class Edited : public ReaderTest, public ::testing::WithParamInterface<EditedCase> {};
 
 TEST_P(Edited, readsAsTheUntouchedFileOrNamesTheLine)
 {
@@ -293,6 +293,11 @@ TEST_P(Edited, readsAsTheUntouchedFileOrNamesTheLine)
     if (GetParam().refusedAt == 0) {
         ASSERT_TRUE(read.ok()) << read.error;
         EXPECT_EQ(read.values, untouched.values);
+        // Open, then Create File: the file as it was before the editor touched it.
+        MissionForm opened;
+        startUp(opened, "Jan 1, 2000");
+        ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+        EXPECT_EQ(build(opened), test::readBytes(kEdited / "original.txt"));
     } else {
         ASSERT_FALSE(read.ok());
         EXPECT_EQ(read.error->line, GetParam().refusedAt) << read.error;
