@@ -104,18 +104,41 @@ DecodedChar WorkingText::charAt(std::size_t pos) const
     return decodeUtf16(m_source, pos, m_encoding == Encoding::Utf16Be);
 }
 
-// The line that holds the character at `end`, line ends of any kind counted.
+// The line that holds the character at `end`, counted as Lines counts them: at CR LF where the
+// file has one, else at LF, else at CR. Bytes that do not decode are stepped over.
 std::size_t WorkingText::lineAt(std::size_t end) const
 {
+    const auto eachCharacter = [this](auto&& visit) {
+        const std::size_t step = m_encoding == Encoding::Utf8 ? 1 : 2;
+        char32_t previous = 0;
+        for (std::size_t pos = 0; pos < m_source.size();) {
+            const DecodedChar c = charAt(pos);
+            if (c.length == 0) {
+                pos += step;
+                previous = 0;
+                continue;
+            }
+            if (!visit(pos, previous, c.codePoint))
+                return;
+            previous = c.codePoint;
+            pos += c.length;
+        }
+    };
+    bool crLf = false;
+    bool lf = false;
+    eachCharacter([&](std::size_t, char32_t previous, char32_t c) {
+        crLf = crLf || (previous == '\r' && c == '\n');
+        lf = lf || c == '\n';
+        return !crLf;
+    });
     std::size_t line = 1;
-    bool afterCr = false;
-    for (std::size_t pos = 0; pos < end;) {
-        const DecodedChar c = charAt(pos);
-        if (c.codePoint == '\r' || (c.codePoint == '\n' && !afterCr))
+    eachCharacter([&](std::size_t pos, char32_t previous, char32_t c) {
+        if (pos >= end)
+            return false;
+        if (crLf ? previous == '\r' && c == '\n' : c == (lf ? '\n' : '\r'))
             ++line;
-        afterCr = c.codePoint == '\r';
-        pos += c.length;
-    }
+        return true;
+    });
     return line;
 }
 

@@ -422,6 +422,8 @@ const std::vector<MalformedCase> kMalformed = {
     {"not UTF-8 after the byte order mark",
      [] { return "\xEF\xBB\xBF" + goldenWith("Author                  : Not", "Author : \xC3("); },
      5, "UTF-8"},
+    {"bad UTF-8 counted in the lines the file has",
+     [] { return std::string("\xEF\xBB\xBF=\n\rx\r\n\xC3("); }, 2, "UTF-8"},
     {"lone surrogate in UTF-16", [] { return std::string("\xFF\xFE=\0\r\0\n\0\x00\xD8x\0", 12); },
      2, "UTF-16"},
     {"odd byte at the end of UTF-16", [] { return std::string("\xFE\xFF\0=\0\r\0\n\0", 9); }, 2,
