@@ -2,6 +2,9 @@
 # Set-up as for run.sh, then every test, then which tests skipped and why.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
+# Tools the saving cases use to plant access lists, attributes and capabilities (they skip
+# visibly without them).
+qw_install_missing acl attr libcap2-bin e2fsprogs
 ctest --test-dir "$QW_BUILD" --output-on-failure -j "$(nproc)"
 
 # A skipped test says why on the line after GoogleTest's "Skipped" (for example the saving

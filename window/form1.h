@@ -14,12 +14,14 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "about_box.h"
 #include "pages.h"
+#include "quillwright/file_identity.h"
 #include "quillwright/mission_form.h"
 #include "quillwright/scratch_file.h"
 
@@ -82,6 +84,7 @@ private:
     bool mayReplaceChanges(const QString& path);
     void endProgram();
     void tell(const QString& text, QMessageBox::Icon icon);
+    bool askToReplace(const Error& question);
 
     MissionForm m_form;
     // The context of every connection that writes into m_form: declared after it, so it goes
@@ -92,6 +95,9 @@ private:
     QTabWidget* m_tabStrip = nullptr;
     QTextEdit* m_preview = nullptr;
     QPointer<frmAbout> m_about;
+    // The file Open read or Create File last wrote, so that Create File notices when its path
+    // now leads to another file or the file changed meanwhile.
+    std::optional<KnownFile> m_known;
     // The texts as the last file written or opened holds them (at start-up, as they start).
     std::vector<std::string> m_fileTexts;
 };

@@ -58,8 +58,17 @@ void Form1::cmdCreateFile_Click()
              QMessageBox::NoIcon);
         return;
     }
-    const WriteOutcome outcome = WriteMissionFile(m_form, path, m_scratch);
-    if (!outcome.ok()) {
+    FileCheck check = FileCheck::forPath(m_known, path);
+    WriteOutcome outcome = WriteMissionFile(m_form, path, m_scratch, check);
+    while (!outcome.ok() && isQuestion(outcome.error->code)) {
+        if (!askToReplace(*outcome.error))
+            return;
+        check.waived.push_back(static_cast<Errc>(outcome.error->code.value()));
+        outcome = WriteMissionFile(m_form, path, m_scratch, check);
+    }
+    if (outcome.written)
+        m_known = KnownFile{path, *outcome.written, Seen::Written};
+    if (!outcome.ok() && outcome.error->code != Errc::NotConfirmed) {
         tell(tr("The mission file was not written.\n\n%1")
                  .arg(QString::fromStdString(describe(*outcome.error))),
              QMessageBox::Warning);
@@ -67,7 +76,10 @@ void Form1::cmdCreateFile_Click()
     }
     showPreview(QString::fromStdString(path));
     rememberFileTexts();
-    if (!outcome.unencodable.empty()) {
+    if (!outcome.ok())
+        tell(QString::fromStdString(describe(*outcome.error)), QMessageBox::Warning);
+    // Whoever agreed to lose the old file's characters has been told already.
+    if (!outcome.unencodable.empty() && check.asks(Errc::LosesCharacters)) {
         QStringList fields;
         for (const std::string& name : outcome.unencodable)
             fields << control(name)->accessibleName();
@@ -76,6 +88,22 @@ void Form1::cmdCreateFile_Click()
                  .arg(fields.join(QStringLiteral(", "))),
              QMessageBox::Information);
     }
+}
+
+// Cancel, the default and the Escape key's answer, leaves the file on disk as it is.
+bool Form1::askToReplace(const Error& question)
+{
+    QMessageBox box(QMessageBox::Warning, kCaption,
+                    QString::fromStdString(describe(question)) +
+                        tr("\n\nReplace it with the mission file anyway? Cancel leaves it as it "
+                           "is; another path can be chosen on this page."),
+                    QMessageBox::NoButton, this);
+    QPushButton* replace = box.addButton(tr("&Replace"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == replace;
 }
 
 // Shows the file as it now stands on disk.
@@ -159,6 +187,7 @@ bool Form1::openFile(const QString& path)
     // Create File then writes the file back where it came from.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());
+    m_known = knowFile(m_form.text("txtCreOutputFile"), Seen::Opened);
     // The preview showed the file last written, which is no longer the one beside the path.
     m_preview->clear();
     setWindowTitle(tr("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kCaption));

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -15,8 +16,13 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "quillwright/mission_form.h"
@@ -187,6 +193,61 @@ TEST_F(ScratchProgramFolder, openFolderAndFileAreTightened)
     EXPECT_EQ(wrap(userScratch()), "two  words\r\n");
     EXPECT_EQ(modeOf(m_folder), 0700u);
     EXPECT_EQ(modeOf(m_folder / "ya.qvx"), 0600u);
+}
+
+// A runtime folder reached through a link is passed over by the same rule every use applies,
+// so the cache folder is used and works.
+TEST_F(ScratchProgramFolder, linkedRuntimeFolderIsPassedOver)
+{
+    test::TempFolder target;
+    ASSERT_EQ(::chmod(target.path().c_str(), 0700), 0);
+    const fs::path link = m_cache / "runtime";
+    fs::create_symlink(target.path(), link);
+    for (const std::string& given : {link.string(), link.string() + "/"}) {
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", given.c_str());
+        const ScopedEnv cache("XDG_CACHE_HOME", m_cache.path().c_str());
+        const ScratchFile scratch = ScratchFile::inUserFolder();
+        EXPECT_EQ(scratch.path(), m_folder / "ya.qvx") << given;
+        EXPECT_EQ(wrap(scratch), "two  words\r\n");
+    }
+}
+
+// Another process keeps the lock: the wait ends and names that process.
+TEST_F(ScratchProgramFolder, lockHeldElsewhereEndsTheWait)
+{
+    const ScratchFile scratch(m_cache / "ya.qvx");
+    test::writeBytes(scratch.path(), "");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(scratch.path().c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char x;
+    ASSERT_EQ(::read(ready[0], &x, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<Error> error;
+    try {
+        wrap(scratch);
+    } catch (const Failure& failure) {
+        error = failure.error();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, Errc::ScratchLockHeld);
+    EXPECT_NE(error->detail.find("(process " + std::to_string(holder) + ")"), std::string::npos)
+        << error->detail;
+    EXPECT_GE(waited, ScratchFile::kLockWait);
+    EXPECT_LT(waited, ScratchFile::kLockWait + std::chrono::seconds(2));
 }
 
 TEST_F(ScratchProgramFolder, anotherUsersFolderIsRefused)
