@@ -52,6 +52,7 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
     });
     connectControls();
     Form_Load();
+    rememberFileTexts();
 
     setFixedSize(sizeHint());
     if (const QScreen* screen = this->screen())

@@ -42,7 +42,8 @@ void Form1::showRecentFiles()
         label.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* entry = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(label));
         connect(entry, &QAction::triggered, this, [this, path = paths[i]] {
-            if (!openFile(path))
+            // A file that is gone leaves the list; one kept back by the author's choice stays.
+            if (!openFile(path) && !QFileInfo::exists(path))
                 RecentFiles::remove(path);
             m_recentMenu->setEnabled(!RecentFiles::list().isEmpty());
         });
