@@ -50,6 +50,7 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
     });
     connectControls();
     Form_Load();
+    rememberFileTexts();
 
     setFixedSize(sizeHint());
     centreOnScreen(this);

@@ -15,7 +15,9 @@
 #include <QPointer>
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "about_box.h"
 #include "pages.h"
@@ -58,7 +60,8 @@ public:
     void mnuAbout_Click();
 
     // Fills the form from the mission information file at `path`, which Create File then
-    // writes back; a file that cannot be read leaves the form as it was and says why.
+    // writes back; a file that cannot be read leaves the form as it was and says why. Where
+    // the form holds changes that are in no file yet, asks first; kept changes open nothing.
     bool openFile(const QString& path);
 
     static QString todayText();
@@ -77,6 +80,8 @@ private:
     void connectControls();
     void acceptFileDrops(QWidget* widget);
     void showPreview(const QString& path);
+    void rememberFileTexts();
+    bool mayReplaceChanges(const QString& path);
     void endProgram();
     void tell(const QString& text, QMessageBox::Icon icon);
     bool askToReplace(const Error& question);
@@ -93,6 +98,8 @@ private:
     // The file Open read or Create File last wrote, so that Create File notices when its path
     // now leads to another file or the file changed meanwhile.
     std::optional<KnownFile> m_known;
+    // The texts as the last file written or opened holds them (at start-up, as they start).
+    std::vector<std::string> m_fileTexts;
 };
 
 // The drop-downs whose choice has a handler of its own.

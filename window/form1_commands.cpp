@@ -75,6 +75,7 @@ void Form1::cmdCreateFile_Click()
         return;
     }
     showPreview(QString::fromStdString(path));
+    rememberFileTexts();
     if (!outcome.ok())
         tell(QString::fromStdString(describe(*outcome.error)), QMessageBox::Warning);
     // Whoever agreed to lose the old file's characters has been told already.
@@ -134,6 +135,41 @@ void Form1::mnuOpen_Click()
         openFile(path);
 }
 
+void Form1::rememberFileTexts()
+{
+    m_fileTexts.clear();
+    for (const ControlState& control : m_form.controls())
+        m_fileTexts.push_back(control.text);
+}
+
+// Asks before Open replaces what the author typed since the last file was written or opened.
+// The output path is in no file, and the two dates are the wizard's own: it sets them to today
+// whenever the General page is shown.
+bool Form1::mayReplaceChanges(const QString& path)
+{
+    bool changed = false;
+    for (std::size_t i = 0; i < kFieldCount && i < m_fileTexts.size(); ++i) {
+        const Field field = Field::at(i);
+        if (field != Field("txtCreOutputFile") && field != Field("txtGenDate") &&
+            field != Field("txtGenReleaseDate") && m_form.text(field) != m_fileTexts[i])
+            changed = true;
+    }
+    if (!changed)
+        return true;
+    QMessageBox box(QMessageBox::Warning, kCaption,
+                    tr("Your changes since the mission file was last created or opened are not in "
+                       "any file yet.\n\nOpen \"%1\" in their place and lose them?")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::NoButton, this);
+    QPushButton* open = box.addButton(tr("&Open and Lose Changes"), QMessageBox::DestructiveRole);
+    // Enter and Escape keep the author's text.
+    QPushButton* keep = box.addButton(tr("&Keep Changes"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == open;
+}
+
 bool Form1::openFile(const QString& path)
 {
     const ReadOutcome read = LoadMissionFile(path.toStdString());
@@ -144,12 +180,18 @@ bool Form1::openFile(const QString& path)
             QMessageBox::Warning);
         return false;
     }
+    if (!mayReplaceChanges(path))
+        return false;
     // The choice handlers are followChoice for their own box; the others need nothing.
     ApplyMissionFile(m_form, read, [this](Field field) { followChoice(m_form, field); });
     // Create File then writes the file back where it came from.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());
     m_known = knowFile(m_form.text("txtCreOutputFile"), Seen::Opened);
+    // The preview showed the file last written, which is no longer the one beside the path.
+    m_preview->clear();
+    setWindowTitle(tr("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kCaption));
+    rememberFileTexts();
     return true;
 }
 

@@ -23,6 +23,7 @@ public:
         case Errc::LosesCharacters: return "Holds characters Windows-1252 lacks";
         case Errc::NotConfirmed: return "Not confirmed on disk";
         case Errc::ScratchLockHeld: return "Held by another process";
+        case Errc::EndsEarly: return "The file ends early";
         }
         return "Unknown error";
     }
@@ -48,6 +49,8 @@ std::string describeRead(const Error& error)
         return file + " is larger than 64 MiB: too big for a mission information file.";
     if (error.code == std::errc::is_a_directory && onDisk)
         return file + " is a folder, not a file.";
+    if (error.code == Errc::NotRegularFile && onDisk)
+        return file + " is not a file but a device, a pipe or a socket: only a file can be opened.";
     if (error.code == Errc::EmptyFile)
         return "The file is empty.";
     if (error.code == Errc::BinaryData)
@@ -124,8 +127,11 @@ std::string inQuotes(std::string_view text)
 
 std::string describe(const Error& error)
 {
-    if (error.line > 0)
-        return "Line " + std::to_string(error.line) + ": " + error.detail + ".";
+    if (error.line > 0) {
+        std::string where =
+            error.code == Errc::EndsEarly ? "The file ends early, at line " : "Line ";
+        return where.append(std::to_string(error.line)).append(": ").append(error.detail) + ".";
+    }
     const std::string path = inQuotes(utf8(error.path));
     switch (error.step) {
     case Step::Read: return describeRead(error);

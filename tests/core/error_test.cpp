@@ -59,6 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"line out of layout",
                      {Step::Read, {}, Errc::NotInLayout, 7, "expected an empty line, found \"x\""},
                      "Line 7: expected an empty line, found \"x\"."},
+        SentenceCase{
+            "file cut short",
+            {Step::Read,
+             {},
+             Errc::EndsEarly,
+             31,
+             "expected a line starting \"     Size               : \", found \"     Si\""},
+            "The file ends early, at line 31: expected a line starting \"     Size         "
+            "      : \", found \"     Si\"."},
+        SentenceCase{"read of a FIFO",
+                     {Step::Read, "/m/fifo", Errc::NotRegularFile},
+                     "\"/m/fifo\" is not a file but a device, a pipe or a socket: only a file can "
+                     "be opened."},
         SentenceCase{"scratch folder of another user",
                      {Step::UseScratchFolder, "/c/quillwright", Errc::OtherOwner},
                      "Could not use the scratch folder \"/c/quillwright\", which belongs to "

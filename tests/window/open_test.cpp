@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QAbstractButton>
 #include <QAction>
 #include <QDropEvent>
 #include <QFile>
@@ -8,6 +9,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTextEdit>
 #include <QUrl>
 
 #include <tuple>
@@ -70,6 +72,51 @@ bool dropFile(QWidget* target, const QString& path)
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return enter.isAccepted() && drop.isAccepted();
+}
+
+// What a question box asked while `action` ran, and which button was its default. The box is
+// answered with the button whose text is `press`, or with Enter when `press` is empty.
+struct Asked {
+    int count = 0;
+    QString title;
+    QString text;
+    QString defaultButton;
+};
+
+template <typename Action>
+Asked answerQuestions(const QString& press, Action action)
+{
+    Asked asked;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++asked.count;
+        asked.title = box->windowTitle();
+        asked.text = box->text();
+        asked.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        if (press.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Return);
+            return;
+        }
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == press)
+                button->click();
+        }
+    });
+    timer.start();
+    action();
+    return asked;
+}
+
+const QString kOpenAnyway = QStringLiteral("&Open and Lose Changes");
+
+void clickCreateFile(WindowFixture& f)
+{
+    f.showPage(4);
+    QTest::mouseClick(f.widget("cmdCreateFile"), Qt::LeftButton);
 }
 
 }  // namespace
@@ -190,8 +237,11 @@ private slots:
         QCOMPARE(author->text(), QStringLiteral("Dropped"));
 
         f.window->form().setText("txtGenAuthor", "Someone else");
-        QVERIFY(dropFile(f.widget<QPlainTextEdit>("txtGenDescription")->viewport(), path));
-        QTRY_COMPARE(f.window->form().text("txtGenAuthor"), "Dropped");
+        const Asked asked = answerQuestions(kOpenAnyway, [&] {
+            QVERIFY(dropFile(f.widget<QPlainTextEdit>("txtGenDescription")->viewport(), path));
+            QTRY_COMPARE(f.window->form().text("txtGenAuthor"), "Dropped");
+        });
+        QCOMPARE(asked.count, 1);  // a drop over changes asks as Open does
     }
 
     void refusalSaysWhichLineAndChangesNothing()
@@ -218,6 +268,71 @@ private slots:
         const CaughtMessage folder = answerMessages([&] { f.window->openFile(f.path({})); });
         QCOMPARE(folder.count, 1);
         QVERIFY2(folder.text.contains(QStringLiteral("is a folder")), qPrintable(folder.text));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillwright"));
+    }
+
+    void captionNamesTheOpenedFileAndThePreviewShowsNoOther()
+    {
+        WindowFixture f;
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillwright"));
+        f.window->form().setText("txtCreOutputFile",
+                                 f.path(QStringLiteral("written.txt")).toStdString());
+        clickCreateFile(f);
+        auto* preview = f.widget<QTextEdit>("rtfOutputFile");
+        QVERIFY(!preview->toPlainText().isEmpty());
+
+        const QString path = f.path(QStringLiteral("mission-info.txt"));
+        writeFile(path, golden().replace("Author                  : Not Entered",
+                                         "Author                  : Opened"));
+        QVERIFY(f.window->openFile(path));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("mission-info.txt \u2014 Quillwright"));
+        QCOMPARE(preview->toPlainText(), QString());
+
+        clickCreateFile(f);
+        QCOMPARE(readFile(path), golden().replace("Author                  : Not Entered",
+                                                  "Author                  : Opened"));
+        QVERIFY(
+            preview->toPlainText().contains(QStringLiteral("Author                  : Opened")));
+    }
+
+    void openingOverChangesInNoFileAsksAndEnterKeepsThem()
+    {
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("other.txt"));
+        writeFile(path, golden());
+        const std::string pathBefore = f.window->form().text("txtCreOutputFile");
+        QTest::keyClicks(f.widget("txtGenAuthor"), QStringLiteral("Ada"));
+
+        bool opened = true;
+        const Asked kept = answerQuestions({}, [&] { opened = f.window->openFile(path); });
+        QCOMPARE(kept.count, 1);
+        QCOMPARE(kept.title, QStringLiteral("Quillwright"));
+        QVERIFY2(kept.text.contains(QDir::toNativeSeparators(path)), qPrintable(kept.text));
+        QCOMPARE(kept.defaultButton, QStringLiteral("&Keep Changes"));
+        QVERIFY(!opened);
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Ada");
+        QCOMPARE(f.window->form().text("txtCreOutputFile"), pathBefore);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillwright"));
+
+        const Asked replaced =
+            answerQuestions(kOpenAnyway, [&] { opened = f.window->openFile(path); });
+        QCOMPARE(replaced.count, 1);
+        QVERIFY(opened);
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Not Entered");
+
+        // What was opened, or written since, is in a file: nothing to ask.
+        const Asked again =
+            answerQuestions(kOpenAnyway, [&] { opened = f.window->openFile(path); });
+        QCOMPARE(again.count, 0);
+        QTest::keyClicks(f.widget("txtGenAuthor"), QStringLiteral("x"));
+        f.window->form().setText("txtCreOutputFile",
+                                 f.path(QStringLiteral("saved.txt")).toStdString());
+        clickCreateFile(f);
+        f.showPage(0);  // today's date is the wizard's, not a change of the author's
+        const Asked afterWrite =
+            answerQuestions(kOpenAnyway, [&] { opened = f.window->openFile(path); });
+        QCOMPARE(afterWrite.count, 0);
+        QVERIFY(opened);
     }
 };
 

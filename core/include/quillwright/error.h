@@ -25,6 +25,7 @@ enum class Errc {
     LosesCharacters,      // the file holds characters the new file cannot
     NotConfirmed,         // replaced, but the flush failed; `detail` holds the system's reason
     ScratchLockHeld,      // another process kept the lock; `detail` names it where known
+    EndsEarly,            // the file stops before its layout does
 };
 
 const std::error_category& quillwrightCategory();

@@ -27,8 +27,11 @@ struct ReadOutcome {
     const std::string& value(Field field) const { return values[field.index()]; }
 };
 
-// Reads the bytes of a mission information file: Windows-1252, or UTF-8 after a UTF-8
-// byte-order mark; lines ended by CR LF or LF. All or nothing: on a refusal no value is set.
+// Reads the bytes of a mission information file as the writer leaves it or as an editor saves
+// it again: Windows-1252; UTF-8 or UTF-16 (either byte order) after their byte-order mark;
+// UTF-8 without one where the bytes are well-formed UTF-8 beyond ASCII. Lines end at CR LF
+// where the file has any (a lone LF or CR is then part of a line), else at LF, else at CR.
+// All or nothing: on a refusal no value is set.
 ReadOutcome ReadMissionFile(std::string_view bytes);
 
 }  // namespace quillwright
