@@ -15,6 +15,7 @@
 #endif
 
 #include "file_handle.h"
+#include "identity_posix.h"
 #include "quillwright/mission_reader.h"
 #include "replace_attributes_posix.h"
 #include "replace_support.h"
@@ -34,13 +35,6 @@ struct Opened {
     bool readable = false;
     int error = 0;
 };
-
-FileIdentity identityOf(const struct stat& status)
-{
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-            static_cast<std::uint64_t>(status.st_size),
-            std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
 
 void record(std::optional<FileIdentity>* written, int fd)
 {
