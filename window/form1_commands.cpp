@@ -188,7 +188,9 @@ bool Form1::openFile(const QString& path)
     // Create File then writes the file back where it came from.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());
-    m_known = knowFile(m_form.text("txtCreOutputFile"), Seen::Opened);
+    m_known.reset();
+    if (read.identity)
+        m_known = KnownFile{m_form.text("txtCreOutputFile"), *read.identity, Seen::Opened};
     // The preview showed the file last written, which is no longer the one beside the path.
     m_preview->clear();
     setWindowTitle(tr("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kCaption));

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "quillwright/file_replace.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -16,7 +15,9 @@
 #endif
 
 #include "file_handle.h"
+#include "identity_posix.h"
 #include "quillwright/mission_reader.h"
+#include "replace_attributes_posix.h"
 #include "replace_support.h"
 
 namespace quillwright {
@@ -34,13 +35,6 @@ struct Opened {
     bool readable = false;
     int error = 0;
 };
-
-FileIdentity identityOf(const struct stat& status)
-{
-    return {static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino),
-            static_cast<std::uint64_t>(status.st_size),
-            std::int64_t{status.st_mtim.tv_sec} * 1'000'000'000 + status.st_mtim.tv_nsec};
-}
 
 void record(std::optional<FileIdentity>* written, int fd)
 {
@@ -164,90 +158,6 @@ bool renameKeepsIdentity(const Opened& target)
     return true;
 }
 
-// Gives the temporary the owner, group and mode of the file it will replace. Ownership goes
-// first: changing it may clear the set-id bits.
-bool takeOverIdentity(int fd, const struct stat& old)
-{
-    struct stat now {};
-    if (::fstat(fd, &now) != 0)
-        return false;
-    if ((now.st_uid != old.st_uid || now.st_gid != old.st_gid) &&
-        ::fchown(fd, old.st_uid, old.st_gid) != 0)
-        return false;
-    if (::fchmod(fd, old.st_mode & 07777) != 0 || ::fstat(fd, &now) != 0)
-        return false;
-    return now.st_uid == old.st_uid && now.st_gid == old.st_gid &&
-           (now.st_mode & 07777) == (old.st_mode & 07777);
-}
-
-#ifdef __linux__
-std::vector<std::string> attributeNames(int fd)
-{
-    std::vector<std::string> names;
-    const auto size = ::flistxattr(fd, nullptr, 0);
-    if (size <= 0)
-        return names;
-    std::string list(static_cast<std::size_t>(size), '\0');
-    const auto got = ::flistxattr(fd, list.data(), list.size());
-    for (std::size_t start = 0; got > 0 && start < static_cast<std::size_t>(got);) {
-        const std::size_t end = list.find('\0', start);
-        names.push_back(list.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
-}
-
-bool attributeValue(int fd, const std::string& name, std::string& value)
-{
-    const auto size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
-    if (size < 0)
-        return false;
-    value.assign(static_cast<std::size_t>(size), '\0');
-    return ::fgetxattr(fd, name.c_str(), value.data(), value.size()) == size;
-}
-
-bool sameAttributes(int a, int b)
-{
-    std::vector<std::string> names = attributeNames(a);
-    std::vector<std::string> others = attributeNames(b);
-    std::sort(names.begin(), names.end());
-    std::sort(others.begin(), others.end());
-    if (names != others)
-        return false;
-    std::string value;
-    std::string other;
-    for (const std::string& name : names) {
-        if (!attributeValue(a, name, value) || !attributeValue(b, name, other) || value != other)
-            return false;
-    }
-    return true;
-}
-#endif
-
-// Gives the temporary exactly the extended attributes of the file it replaces: none that the
-// folder's default access list or the system added, and every one the file had (the
-// download origin, file capabilities). False when the system will not.
-bool takeOverAttributes(int fd, int old)
-{
-#ifdef __linux__
-    const std::vector<std::string> keep = attributeNames(old);
-    for (const std::string& name : attributeNames(fd)) {
-        if (std::find(keep.begin(), keep.end(), name) == keep.end() &&
-            ::fremovexattr(fd, name.c_str()) != 0)
-            return false;
-    }
-    std::string value;
-    for (const std::string& name : keep) {
-        if (!attributeValue(old, name, value) ||
-            ::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0)
-            return false;
-    }
-#endif
-    (void)fd;
-    (void)old;
-    return true;
-}
-
 // An append-only or immutable folder lets a temporary be created (or refuses it) but never
 // renamed or removed again: one made there would be left behind, so none is made.
 bool folderTakesRenames(int folder)
@@ -278,6 +188,21 @@ bool flushFailed(int result) { return result != 0 && errno != EINVAL && errno !=
 
 enum class Replace { Done, Declined, Failed, Unconfirmed };
 
+// A new private file in `folder` under a name nothing there has yet, that name in `name`;
+// nothing, with errno saying why, when the folder refuses one.
+FileHandle createTemporary(int folder, fs::path& name)
+{
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    int fd = -1;
+    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
+        name = temporaryName();
+        fd = ::openat(folder, name.c_str(), kFlags, 0600);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    return FileHandle(fd);
+}
+
 // Fills a private temporary beside the file, flushes it and renames it over the file. Declines,
 // leaving no trace, when the folder refuses a new file or a rename, or the temporary cannot
 // become what the file was.
@@ -286,30 +211,19 @@ Replace replaceBeside(const Folder& folder, const Opened& target, std::string_vi
 {
     if (!folderTakesRenames(folder.fd.get()))
         return Replace::Declined;
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
     fs::path name;
-    int fd = -1;
-    for (int attempt = 0; attempt < 16 && fd < 0; ++attempt) {
-        name = temporaryName();
-        fd = ::openat(folder.fd.get(), name.c_str(), kFlags, 0600);
-        if (fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (fd < 0) {
+    FileHandle temporary = createTemporary(folder.fd.get(), name);
+    if (!temporary) {
         error = errno;
         return folderRefuses(error) ? Replace::Declined : Replace::Failed;
     }
-    FileHandle temporary(fd);
     const auto discard = [&] {
         temporary.reset();
         ::unlinkat(folder.fd.get(), name.c_str(), 0);
     };
     if (!takeOverAttributes(temporary.get(), target.file.get()) ||
-        !takeOverIdentity(temporary.get(), target.status)
-#ifdef __linux__
-        || !sameAttributes(temporary.get(), target.file.get())
-#endif
-    ) {
+        !takeOverIdentity(temporary.get(), target.status) ||
+        !sameAttributes(temporary.get(), target.file.get())) {
         discard();
         return Replace::Declined;
     }

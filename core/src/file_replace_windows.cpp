@@ -12,6 +12,7 @@
 #include <string>
 
 #include "file_handle.h"
+#include "identity_windows.h"
 #include "quillwright/mission_reader.h"
 #include "replace_support.h"
 
@@ -33,20 +34,6 @@ struct Opened {
 HANDLE handleOf(const FileHandle& file)
 {
     return reinterpret_cast<HANDLE>(::_get_osfhandle(file.get()));
-}
-
-std::optional<FileIdentity> identityOf(HANDLE handle)
-{
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!::GetFileInformationByHandle(handle, &info))
-        return std::nullopt;
-    const auto join = [](DWORD high, DWORD low) {
-        return (std::uint64_t{high} << 32) | std::uint64_t{low};
-    };
-    return FileIdentity{info.dwVolumeSerialNumber, join(info.nFileIndexHigh, info.nFileIndexLow),
-                        join(info.nFileSizeHigh, info.nFileSizeLow),
-                        static_cast<std::int64_t>(join(info.ftLastWriteTime.dwHighDateTime,
-                                                       info.ftLastWriteTime.dwLowDateTime))};
 }
 
 // Opened for reading too where the user may, so that what the file holds can be checked.

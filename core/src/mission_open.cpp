@@ -17,7 +17,10 @@ ReadOutcome LoadMissionFile(std::string_view path)
         out.error = Error{Step::Read, file, read.error};
         return out;
     }
-    return ReadMissionFile(read.bytes);
+    ReadOutcome out = ReadMissionFile(read.bytes);
+    if (out.ok())
+        out.identity = read.identity;
+    return out;
 }
 
 void ApplyMissionFile(MissionForm& form, const ReadOutcome& read,

@@ -4,13 +4,18 @@
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <optional>
 #include <system_error>
+
+#include "quillwright/file_identity.h"
 
 namespace quillwright::reading {
 
 struct FileBytes {
     std::string bytes;
     std::error_code error;
+    // The file the bytes came from, as it stood once they were read.
+    std::optional<FileIdentity> identity;
 };
 
 // The bytes of the regular file at `path`. Anything else (a folder, a FIFO, a device, a

@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "file_handle.h"
+#include "identity_posix.h"
 #include "quillwright/error.h"
 
 namespace quillwright::reading {
@@ -64,6 +65,8 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t limit)
     out.bytes.resize(got);
     if (got > limit)
         out.error = Errc::TooLarge;
+    else if (::fstat(file.get(), &status) == 0)
+        out.identity = identityOf(status);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "file_handle.h"
+#include "identity_windows.h"
 #include "quillwright/error.h"
 
 namespace quillwright::reading {
@@ -66,6 +67,8 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t limit)
     out.bytes.resize(got);
     if (got > limit)
         out.error = Errc::TooLarge;
+    else
+        out.identity = identityOf(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
     return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "quillwright/file_replace.h"
 #include "temp_folder.h"
 
 #ifndef _WIN32
@@ -36,6 +37,27 @@ TEST_F(LoadTest, readsAFileFromDisk)
     const ReadOutcome read = LoadMissionFile(m_file.string());
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(read.value("txtGenReleaseDate"), "Jun 12, 1999");
+}
+
+// Create File checks against the identity of the file that was read; a file that took its
+// place after the read (between the read and any later look at the path) must not pass for it.
+TEST_F(LoadTest, knowsTheVeryFileItRead)
+{
+    test::writeBytes(m_file, kGolden);
+    const ReadOutcome read = LoadMissionFile(m_file.string());
+    ASSERT_TRUE(read.ok()) << read.error;
+    ASSERT_TRUE(read.identity);
+    EXPECT_EQ(read.identity, identifyFile(m_file));
+
+    const fs::path other = m_folder / "other.txt";
+    test::writeBytes(other, "someone else's file\r\n");
+    fs::rename(other, m_file);
+    FileCheck check;
+    check.expected = read.identity;
+    const std::optional<Error> error = replaceFileContents(m_file, kGolden, check);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, Errc::OtherFile) << error;
+    EXPECT_EQ(test::readBytes(m_file), "someone else's file\r\n");
 }
 
 TEST_F(LoadTest, refusesWhatIsNoFileToRead)

@@ -117,6 +117,8 @@ struct SaveCase {
     std::size_t incompleteAt = 0;
     // What else must hold of the watched file afterwards.
     std::function<void(const Scene&)> verify = {};
+    // Changes the start-up form before the user writes, for a new text other than the golden one.
+    std::function<void(MissionForm&)> edit = {};
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
@@ -157,20 +159,20 @@ const std::string kName = "Mission-Info.txt";
 // Runs a shell command as root; false when it fails (the tool or the feature is missing).
 bool shell(const std::string& command)
 {
-    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+    return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0;
 }
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
-// A small file system of its own at `top/disk` (1 KiB blocks, nothing kept back for root),
-// filled to the last block by root after `plant` has made its files; unmounted afterwards.
-fs::path smallDisk(Scene& s, const std::string& type)
+// A small file system of its own at `top/disk` (blocks of `block` bytes, nothing kept back for
+// root), filled to the last block by root after `plant` has made its files; unmounted afterwards.
+fs::path smallDisk(Scene& s, const std::string& type, int block)
 {
     const fs::path image = s.top / "disk.img";
     const fs::path mount = s.top / "disk";
     fs::create_directory(mount);
-    if (!shell("truncate -s 2M " + quoted(image) + " && mkfs." + type + " -q -F -b 1024 -m 0 " +
-               quoted(image)) ||
+    if (!shell("truncate -s 2M " + quoted(image) + " && mkfs." + type + " -q -F -b " +
+               std::to_string(block) + " -m 0 " + quoted(image)) ||
         !shell("mount -o loop " + quoted(image) + " " + quoted(mount))) {
         fs::remove(image);
         return {};
@@ -191,9 +193,9 @@ void fillDisk(const fs::path& disk)
 }
 
 // A file on a full disk with a second name, so that it is written in place.
-void inPlaceOnFullDisk(Scene& s, const std::string& type)
+void inPlaceOnFullDisk(Scene& s, const std::string& type, int block = 1024)
 {
-    const fs::path disk = smallDisk(s, type);
+    const fs::path disk = smallDisk(s, type, block);
     if (disk.empty())
         GTEST_SKIP() << "cannot make and mount a " << type << " image here";
     const fs::path mine = folder(s, "disk/own", kUser, 0755);
@@ -361,6 +363,8 @@ TEST_P(SavingCases, endAsStated)
     if (c.needsProtectedSymlinks && !protectedSymlinks())
         GTEST_SKIP() << "fs.protected_symlinks is 0, so the kernel follows any link";
     own(m_scratchFolder.path(), kUser, 0700);
+    if (c.edit)
+        c.edit(m_form);
     Scene scene{m_folder.path(), {}, {}, 0, {}};
     c.plant(scene);
     if (IsSkipped() || HasFatalFailure())
@@ -531,6 +535,22 @@ const std::vector<SaveCase> kSaveCases = {
     {"full disk that cannot reserve leaves the earlier text when nothing was written",
      [](Scene& s) { inPlaceOnFullDisk(s, "ext2"); }, "No space left on device", Fate::Kept, kUser,
      0644},
+    // The earlier text's one 4 KiB block takes the new text's first page without asking for
+    // space, so only a reservation made before the first byte keeps that page from overwriting
+    // the earlier text when the following pages find the disk full.
+    {.name = "full disk with 4 KiB blocks and a new text of several pages keeps the earlier text",
+     .plant = [](Scene& s) { inPlaceOnFullDisk(s, "ext4", 4096); },
+     .reason = "No space left on device",
+     .fate = Fate::Kept,
+     .owner = kUser,
+     .mode = 0644,
+     .edit =
+         [](MissionForm& form) {
+             std::string instructions;
+             while (instructions.size() < 16 * 1024)
+                 instructions += "Unzip into the missions folder and start a new game. ";
+             form.setText("txtLoaInstructions", instructions);
+         }},
     {"folder's default access list does not reach the replaced file",
      [](Scene& s) {
          const fs::path shared = folder(s, "shared", kUser, 0755);

@@ -9,6 +9,7 @@
 
 #include "quillwright/error.h"
 #include "quillwright/fields.h"
+#include "quillwright/file_identity.h"
 #include "quillwright/mission_form.h"
 
 namespace quillwright {
@@ -22,6 +23,9 @@ struct ReadOutcome {
     // Every control's text as the file gives it (UTF-8, line breaks as CR LF), in registry
     // order; txtCreOutputFile is not in the file and stays empty.
     std::array<std::string, kFieldCount> values;
+    // LoadMissionFile's: the very file it read, taken from the descriptor it read through, so
+    // that a file swapped in at the path afterwards is not taken for it.
+    std::optional<FileIdentity> identity;
 
     bool ok() const { return !error; }
     const std::string& value(Field field) const { return values[field.index()]; }
