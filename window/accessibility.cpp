@@ -5,6 +5,7 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QTabBar>
 
 #include "input_widgets.h"
 
@@ -189,6 +190,18 @@ void labelInput(QWidget* input, QLabel* caption, QLabel* hint)
         box->lineEdit()->setAccessibleName(name);
         box->lineEdit()->setAccessibleDescription(said);
     }
+}
+
+void announcePageChange(QTabBar* pages)
+{
+    QAccessibleEvent event(pages, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceOutcome(QWidget* source, const QString& outcome)
+{
+    // Sends the change also when the text is the same: a second Create File is news too.
+    source->setAccessibleDescription(outcome);
 }
 
 }  // namespace quillwright::window

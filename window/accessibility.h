@@ -5,6 +5,8 @@
 
 class QAccessibleInterface;
 class QLabel;
+class QString;
+class QTabBar;
 class QWidget;
 
 namespace quillwright::window {
@@ -20,5 +22,13 @@ QAccessibleInterface* undecoratedInterface(QWidget* widget, QAccessible::Role ro
 // Ties an input to its caption (the label that names it) and, if there is one, its hint (the
 // label that says what to enter).
 void labelInput(QWidget* input, QLabel* caption, QLabel* hint);
+
+// Tells screen readers that the page list now names another page: its name is the selected
+// tab's caption, and without the event a reader coming back to it says the old one.
+void announcePageChange(QTabBar* pages);
+
+// Says `outcome` to a screen reader user at `source` (the control the user acted on): it
+// becomes the control's description, whose change readers announce on the focused control.
+void announceOutcome(QWidget* source, const QString& outcome);
 
 }  // namespace quillwright::window

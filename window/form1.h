@@ -14,17 +14,20 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "about_box.h"
+#include "draft.h"
 #include "pages.h"
 #include "quillwright/file_identity.h"
 #include "quillwright/mission_form.h"
 #include "quillwright/scratch_file.h"
 
+class QMenu;
 class QTabWidget;
 class QTextEdit;
 
@@ -66,6 +69,13 @@ public:
 
     static QString todayText();
 
+    // Beside the window's own commands, what desktop users expect (form1_desktop.cpp): a private
+    // draft of the form kept at `path` while the author types, and the offer to bring a draft
+    // back at start, which does nothing when there is none.
+    void keepDrafts(const QString& path);
+    DraftKeeper* draftKeeper() const { return m_draft.get(); }
+    void offerDraft();
+
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -76,6 +86,8 @@ private:
     void buildMenus();
     void buildClientArea();
     void setFocusOrder();
+    void addPageKeys();
+    void stepPage(int step);
     void showFrame(int index);
     void connectControls();
     void acceptFileDrops(QWidget* widget);
@@ -84,6 +96,10 @@ private:
     bool mayReplaceChanges(const QString& path);
     void endProgram();
     void tell(const QString& text, QMessageBox::Icon icon);
+    void addDesktopMenus(QMenu* file, QAction* before);
+    void showRecentFiles();
+    void noteWriteOutcome(bool written, const QString& path);
+    void noteOpened(const QString& path);
     bool askToReplace(const Error& question);
 
     MissionForm m_form;
@@ -95,6 +111,9 @@ private:
     QTabWidget* m_tabStrip = nullptr;
     QTextEdit* m_preview = nullptr;
     QPointer<frmAbout> m_about;
+    QMenu* m_recentMenu = nullptr;
+    // Declared after m_form, which it watches, so it goes first.
+    std::unique_ptr<DraftKeeper> m_draft;
     // The file Open read or Create File last wrote, so that Create File notices when its path
     // now leads to another file or the file changed meanwhile.
     std::optional<KnownFile> m_known;

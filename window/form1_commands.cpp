@@ -68,6 +68,7 @@ void Form1::cmdCreateFile_Click()
     }
     if (outcome.written)
         m_known = KnownFile{path, *outcome.written, Seen::Written};
+    noteWriteOutcome(outcome.written.has_value(), QString::fromStdString(path));
     if (!outcome.ok() && outcome.error->code != Errc::NotConfirmed) {
         tell(tr("The mission file was not written.\n\n%1")
                  .arg(QString::fromStdString(describe(*outcome.error))),
@@ -194,6 +195,7 @@ bool Form1::openFile(const QString& path)
     m_preview->clear();
     setWindowTitle(tr("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kCaption));
     rememberFileTexts();
+    noteOpened(absolute);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,7 +101,12 @@ inline void typeText(QWidget* widget, const QString& text)
     }
 }
 
-inline void initApplicationLook() { applyDesignLook(*qApp); }
+// The program's look; and settings kept where tests keep them, not with the user's own.
+inline void initApplicationLook()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    applyDesignLook(*qApp);
+}
 
 // A dark desktop theme, as a user's colour scheme would hand it to the application.
 inline QPalette darkPalette()
@@ -130,10 +136,15 @@ inline QPalette darkPalette()
     return palette;
 }
 
-// The application palette for as long as it lives.
+// The application palette for as long as it lives, polished by the application's style as Qt
+// polishes every palette a desktop theme hands over.
 struct PaletteScope {
     QPalette saved = QApplication::palette();
-    explicit PaletteScope(const QPalette& palette) { QApplication::setPalette(palette); }
+    explicit PaletteScope(QPalette palette)
+    {
+        QApplication::style()->polish(palette);
+        QApplication::setPalette(palette);
+    }
     ~PaletteScope() { QApplication::setPalette(saved); }
     PaletteScope(const PaletteScope&) = delete;
     PaletteScope& operator=(const PaletteScope&) = delete;
