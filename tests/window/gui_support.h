@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "app_font.h"
@@ -149,5 +150,44 @@ struct PaletteScope {
     PaletteScope(const PaletteScope&) = delete;
     PaletteScope& operator=(const PaletteScope&) = delete;
 };
+
+// Every message box shown while `action` ran, and the last one's title and default button.
+struct Asked {
+    int count = 0;
+    QStringList texts;
+    QString title;
+    QString defaultButton;
+};
+
+// Answers every message box while `action` runs: a box with the button whose text is `press`
+// with that button; otherwise a box with OK with OK, and any other with Enter (its default).
+inline Asked answerQuestions(const QString& press, const std::function<void()>& action)
+{
+    Asked asked;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++asked.count;
+        asked.texts << box->text();
+        asked.title = box->windowTitle();
+        asked.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        for (QAbstractButton* button : box->buttons()) {
+            if (!press.isEmpty() && button->text() == press) {
+                button->click();
+                return;
+            }
+        }
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    timer.start();
+    action();
+    return asked;
+}
 
 }  // namespace quillwright::window::test

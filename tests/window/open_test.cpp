@@ -103,43 +103,6 @@ bool dropFile(QWidget* target, const QString& path)
     return enter.isAccepted() && drop.isAccepted();
 }
 
-// What a question box asked while `action` ran, and which button was its default. The box is
-// answered with the button whose text is `press`, or with Enter when `press` is empty.
-struct Asked {
-    int count = 0;
-    QString title;
-    QString text;
-    QString defaultButton;
-};
-
-template <typename Action>
-Asked answerQuestions(const QString& press, Action action)
-{
-    Asked asked;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        ++asked.count;
-        asked.title = box->windowTitle();
-        asked.text = box->text();
-        asked.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
-        if (press.isEmpty()) {
-            QTest::keyClick(box, Qt::Key_Return);
-            return;
-        }
-        for (QAbstractButton* button : box->buttons()) {
-            if (button->text() == press)
-                button->click();
-        }
-    });
-    timer.start();
-    action();
-    return asked;
-}
-
 const QString kOpenAnyway = QStringLiteral("&Open and Lose Changes");
 
 void clickCreateFile(WindowFixture& f)
@@ -498,7 +461,8 @@ private slots:
         const Asked kept = answerQuestions({}, [&] { opened = f.window->openFile(path); });
         QCOMPARE(kept.count, 1);
         QCOMPARE(kept.title, QStringLiteral("Quillwright"));
-        QVERIFY2(kept.text.contains(QDir::toNativeSeparators(path)), qPrintable(kept.text));
+        QVERIFY2(kept.texts.join(QString()).contains(QDir::toNativeSeparators(path)),
+                 qPrintable(kept.texts.join(QString())));
         QCOMPARE(kept.defaultButton, QStringLiteral("&Keep Changes"));
         QVERIFY(!opened);
         QCOMPARE(f.window->form().text("txtGenAuthor"), "Ada");

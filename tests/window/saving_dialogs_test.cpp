@@ -16,32 +16,6 @@ using namespace quillwright::window::test;
 
 namespace {
 
-// Answers every message box while `action` runs: a question with `answer` ("" presses Return,
-// taking the default; otherwise the button of that text is clicked), any other box with OK.
-QStringList answerQuestions(const QString& answer, const std::function<void()>& action)
-{
-    QStringList texts;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        texts << box->text();
-        if (box->button(QMessageBox::Ok))
-            box->button(QMessageBox::Ok)->click();
-        else if (answer.isEmpty())
-            QTest::keyClick(box, Qt::Key_Return);
-        else
-            for (QAbstractButton* button : box->buttons())
-                if (button->text() == answer)
-                    button->click();
-    });
-    timer.start();
-    action();
-    return texts;
-}
-
 QByteArray golden()
 {
     return readFile(QStringLiteral(QUILLWRIGHT_TEST_DATA "/startup_jun_12_1999.txt"));
@@ -105,20 +79,20 @@ private slots:
         const auto click = [&] { QTest::mouseClick(f.widget("cmdCreateFile"), Qt::LeftButton); };
 
         // The default answer, Return, keeps the file as it is.
-        QStringList texts = answerQuestions(QString(), click);
+        QStringList texts = answerQuestions(QString(), click).texts;
         QCOMPARE(texts.size(), 1);
         QVERIFY2(texts[0].contains(question), qPrintable(texts[0]));
         QCOMPARE(readFile(watched), before);
 
         // "Replace" writes it with eyes open; nothing further is asked or told.
-        texts = answerQuestions(QStringLiteral("&Replace"), click);
+        texts = answerQuestions(QStringLiteral("&Replace"), click).texts;
         QCOMPARE(texts.size(), 1);
         QVERIFY(readFile(watched).startsWith(golden().left(100)));
         QVERIFY(readFile(watched) != before);
 
         // What was written is now known and holds no such characters: Create File again asks
         // nothing (the form's Japanese author still earns the after-the-fact note).
-        texts = answerQuestions(QString(), click);
+        texts = answerQuestions(QString(), click).texts;
         QVERIFY2(texts.filter(question).isEmpty(), qPrintable(texts.join('|')));
         QCOMPARE(texts.size(), disturb.isEmpty() ? 1 : 0);
     }
@@ -130,8 +104,9 @@ private slots:
         writeFile(path, golden());
         QVERIFY(f.window->openFile(path));
         f.showPage(4);
-        const QStringList texts = answerQuestions(
-            QString(), [&] { QTest::mouseClick(f.widget("cmdCreateFile"), Qt::LeftButton); });
+        const QStringList texts = answerQuestions(QString(), [&] {
+                                      QTest::mouseClick(f.widget("cmdCreateFile"), Qt::LeftButton);
+                                  }).texts;
         QCOMPARE(texts, QStringList());
         QCOMPARE(readFile(path), golden());
     }
