@@ -42,30 +42,11 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t limit)
         out.error = Errc::TooLarge;
     if (out.error)
         return out;
-    // Sized once from what the system says, with room to notice a file that grew since.
-    out.bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t got = 0;
-    while (true) {
-        if (got == out.bytes.size()) {
-            if (got > limit)
-                break;
-            out.bytes.resize(std::min(limit + 1, got + 64 * 1024));
-        }
-        const ssize_t n = ::read(file.get(), out.bytes.data() + got, out.bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            out.error = lastError();
-            return out;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    out.bytes.resize(got);
-    if (got > limit)
-        out.error = Errc::TooLarge;
-    else if (::fstat(file.get(), &status) == 0)
+    const auto readSome = [&](char* buffer, std::size_t size) {
+        return ::read(file.get(), buffer, size);
+    };
+    if (readUpTo(out, static_cast<std::size_t>(status.st_size), limit, readSome) &&
+        ::fstat(file.get(), &status) == 0)
         out.identity = identityOf(status);
     return out;
 }

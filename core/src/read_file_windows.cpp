@@ -46,28 +46,10 @@ FileBytes readRegularFile(const std::filesystem::path& path, std::size_t limit)
         out.error = Errc::TooLarge;
         return out;
     }
-    out.bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t got = 0;
-    while (true) {
-        if (got == out.bytes.size()) {
-            if (got > limit)
-                break;
-            out.bytes.resize(std::min(limit + 1, got + 64 * 1024));
-        }
-        const unsigned chunk = unsigned(std::min<std::size_t>(out.bytes.size() - got, 1u << 30));
-        const int n = ::_read(fd, out.bytes.data() + got, chunk);
-        if (n < 0) {
-            out.error = std::error_code(errno ? errno : EIO, std::generic_category());
-            return out;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    out.bytes.resize(got);
-    if (got > limit)
-        out.error = Errc::TooLarge;
-    else
+    const auto readSome = [&](char* buffer, std::size_t size) {
+        return ::_read(fd, buffer, unsigned(std::min<std::size_t>(size, 1u << 30)));
+    };
+    if (readUpTo(out, static_cast<std::size_t>(status.st_size), limit, readSome))
         out.identity = identityOf(reinterpret_cast<HANDLE>(::_get_osfhandle(fd)));
     return out;
 }
