@@ -41,19 +41,23 @@ void checkRefusal(std::string_view bytes, const ReadOutcome& read)
           "a refused file gives no values");
     const std::size_t line = read.error->line;
     if (line == 0) {
-        check(bytes.empty() || bytes == "\xEF\xBB\xBF" || bytes.size() > kMaxMissionFileSize ||
+        check(bytes.empty() || bytes == "\xEF\xBB\xBF" || bytes == "\xFF\xFE" ||
+                  bytes == "\xFE\xFF" || bytes.size() > kMaxMissionFileSize ||
                   bytes.find('\0') != std::string_view::npos,
               "only an empty, binary or huge file is refused without naming a line");
         return;
     }
     const std::string named = "Line " + std::to_string(line) + ":";
-    check(describe(*read.error).rfind(named, 0) == 0,
+    const std::string endsEarly = "The file ends early, at line " + std::to_string(line) + ":";
+    const std::string sentence = describe(*read.error);
+    check(sentence.rfind(read.error->code == Errc::EndsEarly ? endsEarly : named, 0) == 0,
           "a refusal's message starts with the line it names");
-    // A last line without a line end is a line too; a file that ends too soon is refused at the
-    // line after its last.
-    const auto lines = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) +
-                       (bytes.back() != '\n' ? 1 : 0);
-    check(line <= lines + 1, "a refusal names a line of the file, or the one after it");
+    // Lines end at LF, or in a file without one at CR (in UTF-16 too, one such byte each); a
+    // file that ends too soon is refused at the line after its last.
+    const auto ends = std::max(std::count(bytes.begin(), bytes.end(), '\n'),
+                               std::count(bytes.begin(), bytes.end(), '\r'));
+    check(line <= static_cast<std::size_t>(ends) + 2,
+          "a refusal names a line of the file, or the one after it");
 }
 
 }  // namespace

@@ -10,19 +10,11 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 
-fuzz_packages=(clang libclang-rt-14-dev llvm)
-missing=()
-for p in "${fuzz_packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "Installing: ${missing[*]}"
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive \
-    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+# libFuzzer and the sanitizer runtimes come with the runtime package of the installed clang's
+# own major version.
+qw_install_missing clang llvm
+clang_major=$(clang -dumpversion | cut -d. -f1)
+qw_install_missing "libclang-rt-$clang_major-dev"
 
 seconds="${1:-60}"
 shift || true

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what the build, the tests and the program need on Debian when it is missing, then
-# configures and builds. Sourced by run.sh, test.sh and screenshots.sh; quick when nothing changed.
+# configures and builds. Sourced by every script in this folder (run, test, test-sanitize, fuzz,
+# package, screenshots; test-windows takes its functions only); quick when nothing changed.
 set -euo pipefail
 
 QW_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -44,10 +45,13 @@ qw_install_missing() {
 }
 
 qw_build() {
+  # QW_WERROR=1 (as .ci/run sets it) makes every warning an error, in this tree from then on.
+  local options=()
+  [ -z "${QW_WERROR:-}" ] || options=(-DQUILLWRIGHT_WARNINGS_AS_ERRORS=ON)
   # A configure that failed part-way leaves build/ without its build system; configure again.
-  if [ ! -f "$QW_BUILD/CMakeCache.txt" ] ||
+  if [ ! -f "$QW_BUILD/CMakeCache.txt" ] || [ ${#options[@]} -gt 0 ] ||
     { [ ! -f "$QW_BUILD/Makefile" ] && [ ! -f "$QW_BUILD/build.ninja" ]; }; then
-    cmake -S "$QW_ROOT" -B "$QW_BUILD" -DCMAKE_BUILD_TYPE=Release
+    cmake -S "$QW_ROOT" -B "$QW_BUILD" -DCMAKE_BUILD_TYPE=Release "${options[@]}"
   fi
   cmake --build "$QW_BUILD" -j "$(nproc)"
 }

@@ -4,10 +4,12 @@
 #include <QIcon>
 #include <QLabel>
 
+#include "accessibility.h"
 #include "colours.h"
 #include "input_widgets.h"
-#include "pages.h"
+#include "page_tables.h"
 #include "placement.h"
+#include "quillwright/build_info.h"
 
 namespace quillwright::window {
 
@@ -20,9 +22,12 @@ struct AboutLabel {
     int left, top, width, height;
 };
 
+const QLatin1StringView kVersion(build::kVersion.data(), build::kVersion.size());
+
 const AboutLabel kLabels[] = {
     {"lblTitle", "Quillwright", Qt::black, 1080, 240, 3885, 360},
-    {"lblVersion", "Version 0.6", {}, 1080, 600, 3885, 225},
+    // The version comes from the build.
+    {"lblVersion", nullptr, {}, 1080, 600, 3885, 225},
     {"lblDescription",
      "This lets you easily create your text file that should be included with any home-made "
      "Gloamreach mission.",
@@ -56,12 +61,22 @@ void addRule(QWidget* parent, const char* name, const QColor& colour, int left, 
     line->setPalette(palette);
 }
 
+// The dialog lists its labels and picture to a screen reader, not its decorative rule.
+QAccessibleInterface* aboutInterface(const QString& className, QObject* object)
+{
+    if (className != QLatin1String(frmAbout::staticMetaObject.className()))
+        return nullptr;
+    return undecoratedInterface(static_cast<QWidget*>(object), QAccessible::Dialog);
+}
+
 }  // namespace
 
 frmAbout::frmAbout(const QIcon& icon)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint)
 {
+    static const bool registered = (QAccessible::installFactory(aboutInterface), true);
+    (void)registered;
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("About Quillwright:"));
@@ -80,7 +95,9 @@ frmAbout::frmAbout(const QIcon& icon)
         QStringLiteral("A grey sword pointing down, with a golden crossguard"));
 
     for (const AboutLabel& text : kLabels) {
-        auto* label = new QLabel(QString::fromUtf8(text.text), this);
+        auto* label = new QLabel(text.text ? QString::fromUtf8(text.text)
+                                           : QStringLiteral("Version %1").arg(kVersion),
+                                 this);
         label->setObjectName(QString::fromLatin1(text.name));
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);

@@ -5,8 +5,8 @@
 #include <QAccessibleWidget>
 #include <QLabel>
 #include <QMenu>
+#include <QTabBar>
 
-#include "about_box.h"
 #include "input_widgets.h"
 
 namespace quillwright::window {
@@ -136,8 +136,6 @@ QAccessibleInterface* makeInterface(const QString& className, QObject* object)
     if (className == QLatin1String(PageFrame::staticMetaObject.className()))
         return new UndecoratedAccessible(widget, QAccessible::Grouping,
                                          static_cast<PageFrame*>(widget)->title());
-    if (className == QLatin1String(frmAbout::staticMetaObject.className()))
-        return new UndecoratedAccessible(widget, QAccessible::Dialog);
     if (className == QLatin1String(Rule::staticMetaObject.className()))
         return new RuleAccessible(widget);
     return nullptr;
@@ -155,6 +153,11 @@ std::pair<QString, QString> splitCaption(const QString& caption)
 }
 
 }  // namespace
+
+QAccessibleInterface* undecoratedInterface(QWidget* widget, QAccessible::Role role)
+{
+    return new UndecoratedAccessible(widget, role);
+}
 
 void installAccessibleInterfaces()
 {
@@ -187,6 +190,18 @@ void labelInput(QWidget* input, QLabel* caption, QLabel* hint)
         box->lineEdit()->setAccessibleName(name);
         box->lineEdit()->setAccessibleDescription(said);
     }
+}
+
+void announcePageChange(QTabBar* pages)
+{
+    QAccessibleEvent event(pages, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void announceOutcome(QWidget* source, const QString& outcome)
+{
+    // Sends the change also when the text is the same: a second Create File is news too.
+    source->setAccessibleDescription(outcome);
 }
 
 }  // namespace quillwright::window

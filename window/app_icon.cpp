@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+#include "quillwright/build_info.h"
+
 namespace quillwright::window {
 
 // Made from resources/quillwright.svg when the program was built (render_icon --raw), one
@@ -16,7 +18,7 @@ namespace quillwright::window {
 QIcon applicationIcon()
 {
     QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    for (int size : build::kIconSizes) {
         const QResource pixels(QStringLiteral(":/icon/%1x%1/apps/quillwright.argb").arg(size));
         QImage image(size, size, QImage::Format_ARGB32);
         const qsizetype bytes = image.sizeInBytes();

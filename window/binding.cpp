@@ -58,20 +58,33 @@ void showItems(QComboBox* box, const ControlState& state)
 
 void connectEdits(QWidget* widget, Field field, MissionForm& form, QObject* context)
 {
-    // textEdited and activated stand for the user's own actions only, so the form's writes
-    // back into the widgets never come round again as edits.
+    // textChanged fires for every change of the shown text, whatever made it: typing, paste,
+    // undo, an input method, or a screen reader or dictation tool setting it through the
+    // accessibility interface. The form's own writes back come through showState, which
+    // blocks the signals, so they never come round again as edits.
     const auto setText = [&form, field](const QString& text) {
         form.setText(field, text.toStdString());
     };
     if (auto* line = qobject_cast<QLineEdit*>(widget)) {
-        QObject::connect(line, &QLineEdit::textEdited, context, setText);
+        QObject::connect(line, &QLineEdit::textChanged, context, setText);
     } else if (auto* box = qobject_cast<QPlainTextEdit*>(widget)) {
-        // textChanged also fires for programmatic changes; showState blocks those.
         QObject::connect(box, &QPlainTextEdit::textChanged, context, [&form, field, box] {
             form.setText(field, fromWidgetText(plainText(box)));
         });
     } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
-        QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, context, setText);
+        QObject::connect(combo->lineEdit(), &QLineEdit::textChanged, context,
+                         [&form, field, combo](const QString& text) {
+                             // A pick from the list sets the edit text after the box has
+                             // moved to the item, and before it reports the pick (activated):
+                             // the form takes the choice with it, so that showing the text
+                             // does not move the box back to the form's older choice.
+                             const int index = combo->currentIndex();
+                             if (index >= 0 && combo->itemText(index) == text)
+                                 form.chooseItem(field, static_cast<std::int16_t>(index));
+                             else
+                                 form.setText(field, text.toStdString());
+                         });
+        // activated stands for the user's pick alone; the drop-down handlers hang on it too.
         QObject::connect(combo, &QComboBox::activated, context, [&form, field](int index) {
             form.chooseItem(field, static_cast<std::int16_t>(index));
         });

@@ -9,8 +9,9 @@ class QWidget;
 
 namespace quillwright::window {
 
-// View to model: the user's own edits of `widget` become the text of `field`, and an item
-// chosen from a drop-down's list becomes its choice. The connections end when `context` is
+// View to model: every change of the text `widget` shows becomes the text of `field`, however
+// it came (typing, paste, undo, the accessibility interface), and an item chosen from a
+// drop-down's list becomes its choice. The connections end when `context` is
 // destroyed, which must happen before `form` goes.
 void connectEdits(QWidget* widget, Field field, MissionForm& form, QObject* context);
 

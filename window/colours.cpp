@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 namespace quillwright::window {
 
@@ -64,6 +66,47 @@ QColor readableText(const QColor& design, const QPalette& palette)
     if (readable != design && design.hsvSaturation() == 0 && contrastRatio(text, background) >= 4.5)
         return text;
     return readable;
+}
+
+void makeGreyedTextReadable(QPalette& palette)
+{
+    // 4.5:1 is the least that reads; the margin keeps the thin, anti-aliased strokes of the
+    // small dialog face at that on screen, not just in the palette.
+    constexpr double kMinimum = 5.0;
+    // A disabled box draws its text on its base, or on the window colour where a style greys
+    // the box itself; labels and buttons draw theirs on the window and the button face.
+    struct Pair {
+        QPalette::ColorRole text;
+        QPalette::ColorRole background;
+        QPalette::ColorRole alsoOn;
+    };
+    constexpr Pair pairs[] = {
+        {QPalette::Text, QPalette::Base, QPalette::Window},
+        {QPalette::WindowText, QPalette::Window, QPalette::Window},
+        {QPalette::ButtonText, QPalette::Button, QPalette::Button},
+    };
+    for (const Pair& pair : pairs) {
+        const QColor behind = palette.color(QPalette::Disabled, pair.background);
+        const QColor alsoBehind = palette.color(QPalette::Disabled, pair.alsoOn);
+        const auto reads = [&](const QColor& colour) {
+            return std::min(contrastRatio(colour, behind), contrastRatio(colour, alsoBehind)) >=
+                   kMinimum;
+        };
+        const QColor greyed = palette.color(QPalette::Disabled, pair.text);
+        if (reads(greyed))
+            continue;
+        const QColor far = luminance(behind) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+        // Small steps: the first that reads is the one that looks most like the greyed colour.
+        QColor readable = far;
+        for (int step = 1; step <= 100; ++step) {
+            const QColor candidate = mix(greyed, far, step / 100.0);
+            if (reads(candidate)) {
+                readable = candidate;
+                break;
+            }
+        }
+        palette.setColor(QPalette::Disabled, pair.text, readable);
+    }
 }
 
 EtchedRule etchedRule(const QPalette& palette)

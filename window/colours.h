@@ -22,6 +22,11 @@ QColor readableOn(const QColor& design, const QColor& background, double minimum
 // so that it does not stand dimmer than the text around it.
 QColor readableText(const QColor& design, const QPalette& palette);
 
+// Greyed-out (disabled) text that can still be read: each disabled text colour that stands
+// below 5:1 on a background it is drawn on moves towards black (or white on a dark palette)
+// just far enough to reach it, so that it still looks greyed beside the normal text.
+void makeGreyedTextReadable(QPalette& palette);
+
 // An etched rule: a dark line with a light one just below it. The design's grey and white on
 // light palettes; on dark ones a grey that still shows and a light line that does not glare.
 struct EtchedRule {

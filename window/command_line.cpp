@@ -3,6 +3,8 @@
 
 #include <QCommandLineParser>
 
+#include "quillwright/build_info.h"
+
 namespace quillwright::window {
 
 CommandLine parseCommandLine(const QStringList& arguments)
@@ -35,7 +37,11 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return {true, 0, text, {}};
     }
     if (parser.isSet(version))
-        return {true, 0, QStringLiteral("quillwright " QUILLWRIGHT_VERSION "\n"), {}};
+        return {true,
+                0,
+                QStringLiteral("quillwright %1\n")
+                    .arg(QLatin1StringView(build::kVersion.data(), build::kVersion.size())),
+                {}};
     if (!parser.positionalArguments().isEmpty())
         line.file = parser.positionalArguments().front();
     return line;

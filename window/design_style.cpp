@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyleFactory>
+#include <QStyleOption>
+
+#include "colours.h"
 
 namespace quillwright::window {
 
@@ -66,6 +69,42 @@ private:
 }  // namespace
 
 DesignStyle::DesignStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+void DesignStyle::polish(QPalette& palette)
+{
+    QProxyStyle::polish(palette);
+    makeGreyedTextReadable(palette);
+}
+
+// The tab strip's focus frame: two pixels of the highlight colour, as on the other inputs, at
+// 3:1 or more on the tab, where Fusion's own faint frame stood at about 1.6:1. Drawn here, in
+// the place Fusion draws its own: the base style draws that frame without asking this one.
+void DesignStyle::drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                              const QWidget* widget) const
+{
+    const auto* tab = qstyleoption_cast<const QStyleOptionTab*>(option);
+    if (element != CE_TabBarTabLabel || !tab || !(tab->state & State_HasFocus)) {
+        QProxyStyle::drawControl(element, option, painter, widget);
+        return;
+    }
+    QStyleOptionTab unfocused = *tab;
+    unfocused.state &= ~State_HasFocus;
+    QProxyStyle::drawControl(element, &unfocused, painter, widget);
+
+    const int offset = 1 + pixelMetric(PM_DefaultFrameWidth, option, widget);
+    const QRect r = tab->rect.adjusted(1 + offset, offset, -1 - offset, -offset);
+    // Fusion fills the selected tab lighter than the window: near white on light palettes,
+    // about a quarter lighter on dark ones. Measured against that, with a little to spare.
+    const QColor window = tab->palette.color(QPalette::Window);
+    const QColor behind = isDarkPalette(tab->palette) ? window.lighter(135) : QColor(Qt::white);
+    const QColor colour = readableOn(tab->palette.color(QPalette::Highlight), behind, 3.2);
+    painter->save();
+    painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), colour);
+    painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), colour);
+    painter->fillRect(QRect(r.left(), r.top(), 2, r.height()), colour);
+    painter->fillRect(QRect(r.right() - 1, r.top(), 2, r.height()), colour);
+    painter->restore();
+}
 
 QIcon DesignStyle::standardIcon(StandardPixmap which, const QStyleOption* option,
                                 const QWidget* widget) const

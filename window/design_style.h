@@ -5,14 +5,22 @@
 
 namespace quillwright::window {
 
-// Fusion, with the standard icons of controls the user may never see (the menu bar's overflow
-// button) loaded when first drawn rather than when the control is made: loading one brings in
-// every image-format plugin, a noticeable share of the program's start-up.
+// Fusion, with greyed-out text that can be read, a tab strip focus frame as plain as the other
+// focus rings, and with the standard icons of controls the
+// user may never see (the menu bar's overflow button) loaded when first drawn rather than when
+// the control is made: loading one brings in every image-format plugin, a noticeable share of
+// the program's start-up.
 class DesignStyle : public QProxyStyle {
     Q_OBJECT
 
 public:
     DesignStyle();
+
+    // Every palette the application takes from the desktop passes through here.
+    void polish(QPalette& palette) override;
+    using QProxyStyle::polish;
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget = nullptr) const override;
 
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;

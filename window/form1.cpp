@@ -10,11 +10,13 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 
 #include "about_box.h"
+#include "accessibility.h"
 #include "app_icon.h"
 #include "binding.h"
 #include "placement.h"
@@ -29,15 +31,6 @@ constexpr int kClientHeight = 8175;
 constexpr int kTabStripTop = 120;
 constexpr int kTabStripWidth = 10335;
 constexpr int kTabStripHeight = 8415;
-
-QString defaultOutputPath()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\Mission-Info.txt");
-#else
-    return QDir::toNativeSeparators(QDir::home().filePath(QStringLiteral("Mission-Info.txt")));
-#endif
-}
 
 }  // namespace
 
@@ -57,11 +50,13 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
         if (QWidget* widget = control(state.name))
             showState(widget, state);
     });
-    m_form.setText("txtCreOutputFile", defaultOutputPath().toStdString());
     connectControls();
     Form_Load();
+    rememberFileTexts();
 
     setFixedSize(sizeHint());
+    if (const QScreen* screen = this->screen())
+        scrollIfTooLarge(this, screen->availableGeometry());
     centreOnScreen(this);
     control("txtGenDate")->setFocus();
 }
@@ -102,6 +97,7 @@ void Form1::buildMenus()
     QAction* exit = file->addAction(tr("E&xit"));
     exit->setObjectName(QStringLiteral("mnuExit"));
     connect(exit, &QAction::triggered, this, &Form1::mnuExit_Click);
+    addDesktopMenus(file, exit);
 
     QMenu* help = menuBar()->addMenu(tr("&Help"));
     help->setObjectName(QStringLiteral("mnuHelp"));
@@ -126,6 +122,8 @@ void Form1::buildClientArea()
     // currentChanged covers mouse and arrow keys; a click on the tab already selected only
     // shows as tabBarClicked.
     connect(m_tabStrip, &QTabWidget::currentChanged, this, &Form1::TabStrip1_Click);
+    connect(m_tabStrip, &QTabWidget::currentChanged, this,
+            [this] { announcePageChange(m_tabStrip->tabBar()); });
     connect(m_tabStrip, &QTabWidget::tabBarClicked, this, [this](int index) {
         if (index == m_tabStrip->currentIndex())
             TabStrip1_Click();
@@ -138,6 +136,33 @@ void Form1::buildClientArea()
     connect(qobject_cast<QPushButton*>(control("cmdExit")), &QPushButton::clicked, this,
             &Form1::cmdExit_Click);
     setFocusOrder();
+    addPageKeys();
+}
+
+// The keys that turn the pages of a tabbed dialog from anywhere in it. They choose the tab
+// as a click does, so TabStrip1_Click runs as for a click, and leave the focus on the strip
+// as a click does: the next Tab goes into the page.
+void Form1::addPageKeys()
+{
+    const std::pair<QKeySequence, int> keys[] = {
+        {QKeySequence(Qt::CTRL | Qt::Key_Tab), 1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageDown), 1},
+        // One sequence only: X and Wayland offer the keys Shift+Tab makes as both Ctrl+Shift+Tab
+        // and Ctrl+Backtab, so a second shortcut for either would make the key ambiguous.
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), -1},
+        {QKeySequence(Qt::CTRL | Qt::Key_PageUp), -1},
+    };
+    for (const auto& [key, step] : keys) {
+        auto* shortcut = new QShortcut(key, this);
+        connect(shortcut, &QShortcut::activated, this, [this, step = step] { stepPage(step); });
+    }
+}
+
+void Form1::stepPage(int step)
+{
+    const int count = m_tabStrip->count();
+    m_tabStrip->tabBar()->setFocus(Qt::TabFocusReason);
+    m_tabStrip->setCurrentIndex((m_tabStrip->currentIndex() + step + count) % count);
 }
 
 // One chain for the whole window: hidden and disabled widgets drop out of it, so each page

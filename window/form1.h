@@ -14,13 +14,20 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "about_box.h"
+#include "draft.h"
 #include "pages.h"
+#include "quillwright/file_identity.h"
 #include "quillwright/mission_form.h"
 #include "quillwright/scratch_file.h"
 
+class QMenu;
 class QTabWidget;
 class QTextEdit;
 
@@ -56,10 +63,18 @@ public:
     void mnuAbout_Click();
 
     // Fills the form from the mission information file at `path`, which Create File then
-    // writes back; a file that cannot be read leaves the form as it was and says why.
+    // writes back; a file that cannot be read leaves the form as it was and says why. Where
+    // the form holds changes that are in no file yet, asks first; kept changes open nothing.
     bool openFile(const QString& path);
 
     static QString todayText();
+
+    // Beside the window's own commands, what desktop users expect (form1_desktop.cpp): a private
+    // draft of the form kept at `path` while the author types, and the offer to bring a draft
+    // back at start, which does nothing when there is none.
+    void keepDrafts(const QString& path);
+    DraftKeeper* draftKeeper() const { return m_draft.get(); }
+    void offerDraft();
 
 protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -71,12 +86,21 @@ private:
     void buildMenus();
     void buildClientArea();
     void setFocusOrder();
+    void addPageKeys();
+    void stepPage(int step);
     void showFrame(int index);
     void connectControls();
     void acceptFileDrops(QWidget* widget);
     void showPreview(const QString& path);
+    void rememberFileTexts();
+    bool mayReplaceChanges(const QString& path);
     void endProgram();
     void tell(const QString& text, QMessageBox::Icon icon);
+    void addDesktopMenus(QMenu* file, QAction* before);
+    void showRecentFiles();
+    void noteWriteOutcome(bool written, const QString& path);
+    void noteOpened(const QString& path);
+    bool askToReplace(const Error& question);
 
     MissionForm m_form;
     // The context of every connection that writes into m_form: declared after it, so it goes
@@ -87,6 +111,14 @@ private:
     QTabWidget* m_tabStrip = nullptr;
     QTextEdit* m_preview = nullptr;
     QPointer<frmAbout> m_about;
+    QMenu* m_recentMenu = nullptr;
+    // Declared after m_form, which it watches, so it goes first.
+    std::unique_ptr<DraftKeeper> m_draft;
+    // The file Open read or Create File last wrote, so that Create File notices when its path
+    // now leads to another file or the file changed meanwhile.
+    std::optional<KnownFile> m_known;
+    // The texts as the last file written or opened holds them (at start-up, as they start).
+    std::vector<std::string> m_fileTexts;
 };
 
 // The drop-downs whose choice has a handler of its own.

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStringList>
 #include <QTextEdit>
@@ -57,15 +58,29 @@ void Form1::cmdCreateFile_Click()
              QMessageBox::NoIcon);
         return;
     }
-    const WriteOutcome outcome = WriteMissionFile(m_form, path, m_scratch);
-    if (!outcome.ok()) {
+    FileCheck check = FileCheck::forPath(m_known, path);
+    WriteOutcome outcome = WriteMissionFile(m_form, path, m_scratch, check);
+    while (!outcome.ok() && isQuestion(outcome.error->code)) {
+        if (!askToReplace(*outcome.error))
+            return;
+        check.waived.push_back(static_cast<Errc>(outcome.error->code.value()));
+        outcome = WriteMissionFile(m_form, path, m_scratch, check);
+    }
+    if (outcome.written)
+        m_known = KnownFile{path, *outcome.written, Seen::Written};
+    noteWriteOutcome(outcome.written.has_value(), QString::fromStdString(path));
+    if (!outcome.ok() && outcome.error->code != Errc::NotConfirmed) {
         tell(tr("The mission file was not written.\n\n%1")
                  .arg(QString::fromStdString(describe(*outcome.error))),
              QMessageBox::Warning);
         return;
     }
     showPreview(QString::fromStdString(path));
-    if (!outcome.unencodable.empty()) {
+    rememberFileTexts();
+    if (!outcome.ok())
+        tell(QString::fromStdString(describe(*outcome.error)), QMessageBox::Warning);
+    // Whoever agreed to lose the old file's characters has been told already.
+    if (!outcome.unencodable.empty() && check.asks(Errc::LosesCharacters)) {
         QStringList fields;
         for (const std::string& name : outcome.unencodable)
             fields << control(name)->accessibleName();
@@ -74,6 +89,22 @@ void Form1::cmdCreateFile_Click()
                  .arg(fields.join(QStringLiteral(", "))),
              QMessageBox::Information);
     }
+}
+
+// Cancel, the default and the Escape key's answer, leaves the file on disk as it is.
+bool Form1::askToReplace(const Error& question)
+{
+    QMessageBox box(QMessageBox::Warning, kCaption,
+                    QString::fromStdString(describe(question)) +
+                        tr("\n\nReplace it with the mission file anyway? Cancel leaves it as it "
+                           "is; another path can be chosen on this page."),
+                    QMessageBox::NoButton, this);
+    QPushButton* replace = box.addButton(tr("&Replace"), QMessageBox::AcceptRole);
+    QPushButton* keep = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == replace;
 }
 
 // Shows the file as it now stands on disk.
@@ -105,6 +136,41 @@ void Form1::mnuOpen_Click()
         openFile(path);
 }
 
+void Form1::rememberFileTexts()
+{
+    m_fileTexts.clear();
+    for (const ControlState& control : m_form.controls())
+        m_fileTexts.push_back(control.text);
+}
+
+// Asks before Open replaces what the author typed since the last file was written or opened.
+// The output path is in no file, and the two dates are the wizard's own: it sets them to today
+// whenever the General page is shown.
+bool Form1::mayReplaceChanges(const QString& path)
+{
+    bool changed = false;
+    for (std::size_t i = 0; i < kFieldCount && i < m_fileTexts.size(); ++i) {
+        const Field field = Field::at(i);
+        if (field != Field("txtCreOutputFile") && field != Field("txtGenDate") &&
+            field != Field("txtGenReleaseDate") && m_form.text(field) != m_fileTexts[i])
+            changed = true;
+    }
+    if (!changed)
+        return true;
+    QMessageBox box(QMessageBox::Warning, kCaption,
+                    tr("Your changes since the mission file was last created or opened are not in "
+                       "any file yet.\n\nOpen \"%1\" in their place and lose them?")
+                        .arg(QDir::toNativeSeparators(path)),
+                    QMessageBox::NoButton, this);
+    QPushButton* open = box.addButton(tr("&Open and Lose Changes"), QMessageBox::DestructiveRole);
+    // Enter and Escape keep the author's text.
+    QPushButton* keep = box.addButton(tr("&Keep Changes"), QMessageBox::RejectRole);
+    box.setDefaultButton(keep);
+    box.setEscapeButton(keep);
+    box.exec();
+    return box.clickedButton() == open;
+}
+
 bool Form1::openFile(const QString& path)
 {
     const ReadOutcome read = LoadMissionFile(path.toStdString());
@@ -115,15 +181,21 @@ bool Form1::openFile(const QString& path)
             QMessageBox::Warning);
         return false;
     }
-    ApplyMissionFile(m_form, read, [this](Field field) {
-        for (const ChoiceHandler& choice : kChoiceHandlers) {
-            if (choice.field == field)
-                (this->*choice.run)();
-        }
-    });
+    if (!mayReplaceChanges(path))
+        return false;
+    // The choice handlers are followChoice for their own box; the others need nothing.
+    ApplyMissionFile(m_form, read, [this](Field field) { followChoice(m_form, field); });
     // Create File then writes the file back where it came from.
     const QString absolute = QFileInfo(path).absoluteFilePath();
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());
+    m_known.reset();
+    if (read.identity)
+        m_known = KnownFile{m_form.text("txtCreOutputFile"), *read.identity, Seen::Opened};
+    // The preview showed the file last written, which is no longer the one beside the path.
+    m_preview->clear();
+    setWindowTitle(tr("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kCaption));
+    rememberFileTexts();
+    noteOpened(absolute);
     return true;
 }
 

@@ -78,6 +78,19 @@ void PageFrame::paintEvent(QPaintEvent*)
     painter.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, title());
 }
 
+// A horizontal rule fills its whole box in the line colour. The style strokes a line through
+// the box's middle instead, and at 1.5x, where the box starts half a device pixel down, that
+// stroke fell just outside it and the rule vanished.
+void Rule::paintEvent(QPaintEvent* event)
+{
+    if (frameShape() != QFrame::HLine) {
+        QFrame::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    painter.fillRect(rect(), palette().color(QPalette::WindowText));
+}
+
 void ChoiceEdit::focusOutEvent(QFocusEvent* event)
 {
     const QSignalBlocker quiet(this);
@@ -107,6 +120,10 @@ ChoiceBox::ChoiceBox(QWidget* parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     // No completion: the text is exactly what the user types.
     setCompleter(nullptr);
+    // Tab and click give the focus as before, the wheel no longer does: QComboBox's own
+    // policy took the focus on a wheel event before the box saw it, so the focus test in
+    // wheelEvent let a wheel merely passing over the box change it.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void ChoiceBox::showPopup()
@@ -127,6 +144,7 @@ void ChoiceBox::hidePopup()
 }
 
 // A wheel turned while scrolling past the page must not change an answer on the way.
+// Unhandled, the event goes on to the page, as over any other place that does not scroll.
 void ChoiceBox::wheelEvent(QWheelEvent* event)
 {
     if (!hasFocus()) {

@@ -33,6 +33,9 @@ class Rule : public QFrame {
 
 public:
     using QFrame::QFrame;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 // The edit part of a drop-down. On leaving it, or on Enter, QComboBox matches the typed text

@@ -6,12 +6,63 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "app_font.h"
 #include "command_line.h"
 #include "form1.h"
+#include "quillwright/build_info.h"
 
 namespace {
+
+constexpr const char* kNoDesktop = "Quillwright needs a graphical desktop: ";
+
+// A display that is named but cannot be opened (a stale DISPLAY, a display whose server is
+// gone, a compositor that is not running) makes Qt end the process with a terse message of its
+// own. While the application object is being made, Qt's messages wait here; if Qt gives up, the
+// program says in one sentence what is wrong and ends with 1, as without any display.
+QtMessageHandler g_qtHandler = nullptr;
+struct HeldMessage {
+    QtMsgType type;
+    QByteArray category;
+    QString text;
+};
+std::vector<HeldMessage>* g_heldMessages = nullptr;
+
+void holdStartMessage(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type != QtFatalMsg) {
+        g_heldMessages->push_back({type, QByteArray(context.category), message});
+        return;
+    }
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    std::fprintf(stderr, "%sthe display could not be opened (DISPLAY=%s, WAYLAND_DISPLAY=%s).\n",
+                 kNoDesktop, display ? display : "(not set)", wayland ? wayland : "(not set)");
+    std::_Exit(1);
+}
+
+// Makes the application object with Qt's start-up messages held back, and passes them on once
+// it stands.
+std::unique_ptr<QApplication> startApplication(int& argc, char** argv)
+{
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    // Elsewhere the desktop is always there; a failure to start is something else.
+    return std::make_unique<QApplication>(argc, argv);
+#endif
+    std::vector<HeldMessage> held;
+    g_heldMessages = &held;
+    g_qtHandler = qInstallMessageHandler(holdStartMessage);
+    auto app = std::make_unique<QApplication>(argc, argv);
+    qInstallMessageHandler(g_qtHandler);
+    g_heldMessages = nullptr;
+    for (const HeldMessage& message : held) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        qt_message_output(message.type, context, message.text);
+    }
+    return app;
+}
 
 int finish(const quillwright::window::CommandLine& command)
 {
@@ -49,14 +100,17 @@ int main(int argc, char** argv)
     // Without a display the platform plugin would abort with a terse message of its own.
     const bool platformChosen =
         std::getenv("QT_QPA_PLATFORM") != nullptr || platformOption(argc, argv);
-    const bool haveDisplay = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value && *value;
+    };
+    const bool haveDisplay = named("DISPLAY") || named("WAYLAND_DISPLAY");
     if (!platformChosen && !haveDisplay) {
         // Nothing can start: a mistyped option is the more useful thing to hear about.
         if (early.exit)
             return finish(early);
-        std::fputs("Quillwright needs a graphical desktop: no display was found (DISPLAY and "
-                   "WAYLAND_DISPLAY are not set).\n",
-                   stderr);
+        std::fprintf(stderr, "%sno display was found (DISPLAY and WAYLAND_DISPLAY are not set).\n",
+                     kNoDesktop);
         return 1;
     }
 #endif
@@ -64,14 +118,21 @@ int main(int argc, char** argv)
     // A file-size limit then fails the write, which is reported, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    QApplication app(argc, argv);
+    // Named as the desktop entry is, so that docks and task bars find its icon and name.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(
+        quillwright::build::kAppId.data(), qsizetype(quillwright::build::kAppId.size())));
+    const std::unique_ptr<QApplication> application = startApplication(argc, argv);
+    QApplication& app = *application;
     const auto command = quillwright::window::parseCommandLine(app.arguments());
     if (command.exit)
         return finish(command);
     quillwright::window::applyDesignLook(app);
     quillwright::window::Form1 window;
+    window.keepDrafts(quillwright::window::DraftKeeper::defaultPath());
     window.show();
     if (!command.file.isEmpty())
         window.openFile(command.file);
+    else
+        window.offerDraft();
     return app.exec();
 }

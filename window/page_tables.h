@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QRect>
 #include <QString>
 
 #include <span>
@@ -44,6 +45,13 @@ struct PageTable {
 std::span<const PageTable> pageTables();
 
 inline constexpr int kTwipsPerPixel = 15;
+
+// Twips to logical pixels, each edge rounded to the nearest pixel.
+inline QRect twipsToPixels(int left, int top, int width, int height)
+{
+    const auto px = [](int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; };
+    return QRect(px(left), px(top), px(width), px(height));
+}
 
 inline QString toQString(std::string_view utf8)
 {

@@ -204,12 +204,6 @@ void linkRows(const std::vector<PlacedRow>& placed)
 
 }  // namespace
 
-QRect twipsToPixels(int left, int top, int width, int height)
-{
-    const auto px = [](int twips) { return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel; };
-    return QRect(px(left), px(top), px(width), px(height));
-}
-
 BuiltPages buildPages(QWidget* parent)
 {
     installAccessibleInterfaces();

@@ -7,8 +7,6 @@
 
 #include "page_tables.h"
 
-#include <QRect>
-
 class QGroupBox;
 class QWidget;
 
@@ -22,7 +20,5 @@ struct BuiltPages {
 
 // Creates the five page frames and their controls on `parent`, from the page tables.
 BuiltPages buildPages(QWidget* parent);
-
-QRect twipsToPixels(int left, int top, int width, int height);
 
 }  // namespace quillwright::window

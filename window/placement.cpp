@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "placement.h"
 
+#include <QMainWindow>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -15,17 +18,53 @@ QPoint placeInside(const QRect& available, const QSize& frame)
     return {std::max(left, available.left()), std::max(top, available.top())};
 }
 
+namespace {
+
+// Before the window is first shown the desktop has not framed it: a guess of a title bar and
+// thin borders stands in.
+QSize frameSize(const QWidget* window)
+{
+    QSize frame = window->frameGeometry().size();
+    if (frame == window->size())
+        frame += QSize(2, 30);
+    return frame;
+}
+
+}  // namespace
+
+void scrollIfTooLarge(QMainWindow* window, const QRect& available)
+{
+    const QSize border = frameSize(window) - window->size();
+    const QSize room = available.size() - border;
+    const QSize size = window->size();
+    if (size.width() <= room.width() && size.height() <= room.height())
+        return;
+    auto* area = new QScrollArea(window);
+    area->setObjectName(QStringLiteral("pageScroller"));
+    area->setFrameShape(QFrame::NoFrame);
+    // Not a stop of its own in the Tab order; it scrolls to each control the focus reaches.
+    area->setFocusPolicy(Qt::NoFocus);
+    area->setWidget(window->takeCentralWidget());
+    window->setCentralWidget(area);
+    // Room for the scroll bar across the other way, where the screen has it, so that a window
+    // too tall only scrolls up and down.
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    QSize wanted = size;
+    if (size.height() > room.height())
+        wanted.rwidth() += bar;
+    if (size.width() > room.width())
+        wanted.rheight() += bar;
+    window->setFixedSize(wanted.boundedTo(room));
+}
+
 void centreOnScreen(QWidget* window)
 {
     const QScreen* screen = window->screen();
     if (!screen)
         return;
-    // Before the window is first shown the desktop has not framed it; a window moves by its
-    // frame's corner, so the guess only shifts the centre by half a title bar.
-    QSize frame = window->frameGeometry().size();
-    if (frame == window->size())
-        frame += QSize(2, 30);
-    window->move(placeInside(screen->availableGeometry(), frame));
+    // A window moves by its frame's corner, so a guessed frame only shifts the centre by half
+    // a title bar.
+    window->move(placeInside(screen->availableGeometry(), frameSize(window)));
 }
 
 }  // namespace quillwright::window

@@ -17,6 +17,13 @@ public:
         case Errc::TooLarge: return "Larger than 64 MiB";
         case Errc::BinaryData: return "Binary data";
         case Errc::NotInLayout: return "Not in the mission information file's layout";
+        case Errc::OtherFile: return "Leads to another file";
+        case Errc::ChangedSinceOpened: return "Changed on disk since it was opened";
+        case Errc::ChangedSinceWritten: return "Changed on disk since it was last written";
+        case Errc::LosesCharacters: return "Holds characters Windows-1252 lacks";
+        case Errc::NotConfirmed: return "Not confirmed on disk";
+        case Errc::ScratchLockHeld: return "Held by another process";
+        case Errc::EndsEarly: return "The file ends early";
         }
         return "Unknown error";
     }
@@ -42,12 +49,49 @@ std::string describeRead(const Error& error)
         return file + " is larger than 64 MiB: too big for a mission information file.";
     if (error.code == std::errc::is_a_directory && onDisk)
         return file + " is a folder, not a file.";
+    if (error.code == Errc::NotRegularFile && onDisk)
+        return file + " is not a file but a device, a pipe or a socket: only a file can be opened.";
     if (error.code == Errc::EmptyFile)
         return "The file is empty.";
     if (error.code == Errc::BinaryData)
         return "The file holds binary data (zero bytes): it is not a mission information file, "
                "which is plain text.";
     return "Could not read " + file + ": " + error.code.message() + ".";
+}
+
+std::string describeWrite(const Error& error)
+{
+    const std::string path = inQuotes(utf8(error.path));
+    if (error.code == Errc::OtherFile)
+        return path + " now leads to another file than the one that was opened or last "
+                      "written there.";
+    if (error.code == Errc::ChangedSinceOpened)
+        return path + " has changed on disk since it was opened.";
+    if (error.code == Errc::ChangedSinceWritten)
+        return path + " has changed on disk since it was last written.";
+    if (error.code == Errc::LosesCharacters)
+        return path + " holds characters that the new file cannot hold (it uses the "
+                      "Windows-1252 character set); they would be written as \"?\".";
+    if (error.code == Errc::NotConfirmed)
+        return path +
+               " was replaced with the new file, but the system could not confirm that "
+               "it is safely on disk: " +
+               error.detail + ".";
+    std::string sentence = "Could not write " + path + ": " + error.code.message();
+    if (error.incomplete)
+        sentence += error.detail.empty() ? "; the file is now incomplete"
+                                         : "; the file is now incomplete: " + error.detail;
+    return sentence + ".";
+}
+
+std::string describeLock(const Error& error)
+{
+    const std::string path = inQuotes(utf8(error.path));
+    if (error.code == Errc::ScratchLockHeld)
+        return "The scratch file " + path + " is held by " +
+               (error.detail.empty() ? std::string("another process") : error.detail) +
+               "; try again once it is done.";
+    return "Could not lock the scratch file " + path + ": " + error.code.message() + ".";
 }
 
 }  // namespace
@@ -83,14 +127,15 @@ std::string inQuotes(std::string_view text)
 
 std::string describe(const Error& error)
 {
-    if (error.line > 0)
-        return "Line " + std::to_string(error.line) + ": " + error.detail + ".";
+    if (error.line > 0) {
+        std::string where =
+            error.code == Errc::EndsEarly ? "The file ends early, at line " : "Line ";
+        return where.append(std::to_string(error.line)).append(": ").append(error.detail) + ".";
+    }
     const std::string path = inQuotes(utf8(error.path));
     switch (error.step) {
     case Step::Read: return describeRead(error);
-    case Step::Write:
-        return "Could not write " + path + ": " + error.code.message() +
-               (error.incomplete ? "; the file is now incomplete." : ".");
+    case Step::Write: return describeWrite(error);
     case Step::UseScratchFolder:
         return "Could not use the scratch folder " + path + ", which " + refusalReason(error.code) +
                ".";
@@ -101,8 +146,7 @@ std::string describe(const Error& error)
         return "Could not write the scratch file " + path + ": " + error.code.message() + ".";
     case Step::ReadScratch:
         return "Could not read the scratch file " + path + ": " + error.code.message() + ".";
-    case Step::LockScratch:
-        return "Could not lock the scratch file " + path + ": " + error.code.message() + ".";
+    case Step::LockScratch: return describeLock(error);
     }
     return error.code.message();
 }

@@ -61,22 +61,24 @@ private:
 };
 
 // Writes every byte, going on after short writes. Returns 0, or the errno value of the
-// failure (EIO when the system gave none).
-inline int writeAll(int fd, std::string_view bytes)
+// failure (EIO when the system gave none); `written`, when given, counts the bytes that went.
+inline int writeAll(int fd, std::string_view bytes, std::size_t* written = nullptr)
 {
     while (!bytes.empty()) {
         const unsigned chunk = bytes.size() > (1u << 30) ? (1u << 30) : unsigned(bytes.size());
         errno = 0;
 #ifdef _WIN32
-        const int written = ::_write(fd, bytes.data(), chunk);
+        const int done = ::_write(fd, bytes.data(), chunk);
 #else
-        const auto written = ::write(fd, bytes.data(), chunk);
+        const auto done = ::write(fd, bytes.data(), chunk);
 #endif
-        if (written < 0 && errno == EINTR)
+        if (done < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (done <= 0)
             return errno ? errno : EIO;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+        bytes.remove_prefix(static_cast<std::size_t>(done));
+        if (written)
+            *written += static_cast<std::size_t>(done);
     }
     return 0;
 }

@@ -8,9 +8,12 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 #include "file_handle.h"
+#include "identity_windows.h"
+#include "quillwright/mission_reader.h"
 #include "replace_support.h"
 
 namespace quillwright {
@@ -24,6 +27,7 @@ using namespace saving;
 struct Opened {
     FileHandle file;
     bool created = false;
+    bool readable = false;
     int error = 0;
 };
 
@@ -32,14 +36,20 @@ HANDLE handleOf(const FileHandle& file)
     return reinterpret_cast<HANDLE>(::_get_osfhandle(file.get()));
 }
 
+// Opened for reading too where the user may, so that what the file holds can be checked.
 Opened openTarget(const fs::path& path)
 {
-    constexpr int kFlags = _O_WRONLY | _O_BINARY | _O_NOINHERIT;
+    constexpr int kFlags = _O_BINARY | _O_NOINHERIT;
     Opened opened;
     int fd = -1;
-    errno_t error = ::_wsopen_s(&fd, path.c_str(), kFlags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    errno_t error =
+        ::_wsopen_s(&fd, path.c_str(), _O_RDWR | kFlags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
+    opened.readable = error == 0;
+    if (error == EACCES)
+        error =
+            ::_wsopen_s(&fd, path.c_str(), _O_WRONLY | kFlags, _SH_DENYNO, _S_IREAD | _S_IWRITE);
     if (error == ENOENT) {
-        error = ::_wsopen_s(&fd, path.c_str(), kFlags | _O_CREAT | _O_EXCL, _SH_DENYNO,
+        error = ::_wsopen_s(&fd, path.c_str(), _O_WRONLY | kFlags | _O_CREAT | _O_EXCL, _SH_DENYNO,
                             _S_IREAD | _S_IWRITE);
         opened.created = error == 0;
     }
@@ -123,6 +133,36 @@ Replace replaceBeside(Opened& target, const fs::path& path, std::string_view byt
     return Replace::Done;
 }
 
+std::string contents(const FileHandle& file)
+{
+    std::string bytes;
+    char buffer[64 * 1024];
+    int got = 0;
+    while (bytes.size() <= kMaxMissionFileSize &&
+           (got = ::_read(file.get(), buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, static_cast<std::size_t>(got));
+    ::_lseeki64(file.get(), 0, SEEK_SET);
+    return bytes;
+}
+
+std::optional<Error> askFirst(const fs::path& path, const Opened& target, const FileCheck& check)
+{
+    const std::optional<FileIdentity> now = identityOf(handleOf(target.file));
+    if (check.expected && now && !now->sameFile(*check.expected)) {
+        if (check.asks(Errc::OtherFile))
+            return writeError(path, Errc::OtherFile);
+    } else if (check.expected && now && *now != *check.expected) {
+        const Errc changed =
+            check.seen == Seen::Opened ? Errc::ChangedSinceOpened : Errc::ChangedSinceWritten;
+        if (check.asks(changed))
+            return writeError(path, changed);
+    }
+    if (check.asks(Errc::LosesCharacters) && target.readable &&
+        holdsCharactersCp1252Lacks(contents(target.file)))
+        return writeError(path, Errc::LosesCharacters);
+    return std::nullopt;
+}
+
 std::optional<Error> writeInPlace(const fs::path& path, const FileHandle& file,
                                   std::string_view bytes)
 {
@@ -133,9 +173,8 @@ std::optional<Error> writeInPlace(const fs::path& path, const FileHandle& file,
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<Error> replaceFileContents(const fs::path& path, std::string_view bytes)
+std::optional<Error> replaceAfterChecks(const fs::path& path, std::string_view bytes,
+                                        const FileCheck& check)
 {
     Opened target = openTarget(path);
     if (target.error)
@@ -151,6 +190,8 @@ std::optional<Error> replaceFileContents(const fs::path& path, std::string_view 
         ::_wremove(path.c_str());
         return writeError(path, error);
     }
+    if (auto question = askFirst(path, target, check))
+        return question;
     if (renameKeepsIdentity(target)) {
         std::optional<Error> failure;
         switch (replaceBeside(target, path, bytes, failure)) {
@@ -160,6 +201,31 @@ std::optional<Error> replaceFileContents(const fs::path& path, std::string_view 
         }
     }
     return writeInPlace(path, target.file, bytes);
+}
+
+}  // namespace
+
+std::optional<FileIdentity> identifyFile(const fs::path& path)
+{
+    const HANDLE handle =
+        ::CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    std::optional<FileIdentity> identity = identityOf(handle);
+    ::CloseHandle(handle);
+    return identity;
+}
+
+// ReplaceFileW may give the file a new index, so the written file is looked up again by its path.
+std::optional<Error> replaceFileContents(const fs::path& path, std::string_view bytes,
+                                         const FileCheck& check,
+                                         std::optional<FileIdentity>* written)
+{
+    std::optional<Error> error = replaceAfterChecks(path, bytes, check);
+    if (!error && written)
+        *written = identifyFile(path);
+    return error;
 }
 
 }  // namespace quillwright

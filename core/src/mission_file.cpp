@@ -155,12 +155,13 @@ std::string BuildMissionFile(MissionForm& form, const ScratchFile& scratch, Writ
     return text.bytes();
 }
 
-WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const ScratchFile& scratch)
+WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const ScratchFile& scratch,
+                              const FileCheck& check)
 {
     WriteOutcome outcome;
     const std::string bytes = BuildMissionFile(form, scratch, outcome);
     if (outcome.ok())
-        outcome.error = replaceFileContents(pathFromUtf8(path), bytes);
+        outcome.error = replaceFileContents(pathFromUtf8(path), bytes, check, &outcome.written);
     return outcome;
 }
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "quillwright/mission_form.h"
 
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <utility>
 
@@ -23,10 +25,23 @@ constexpr StartValue kStartValues[] = {
     {"txtPlaLength", "(length)", false},
     {"txtCopPart1", "This level is \u00A9 by (your name & date) ", true},
     {"txtCopPart3", kCopyrightPart3, false},
-    {"txtCreOutputFile", "C:\\Mission-Info.txt", true},
 };
 
 }  // namespace
+
+std::string defaultOutputPath()
+{
+    constexpr std::string_view kName = "Mission-Info.txt";
+#ifdef _WIN32
+    return "C:\\" + std::string(kName);
+#else
+    // Without drive letters, the user's home takes the place of C:\; the root if there is none.
+    const char* home = std::getenv("HOME");
+    const std::filesystem::path folder =
+        home && std::filesystem::path(home).is_absolute() ? home : "/";
+    return (folder / kName).string();
+#endif
+}
 
 MissionForm::MissionForm()
 {
@@ -45,6 +60,7 @@ MissionForm::MissionForm()
         s.text = std::string(start.text);
         s.enabled = start.enabled;
     }
+    mutableControl("txtCreOutputFile").text = defaultOutputPath();
 }
 
 void MissionForm::setText(Field field, std::string text)

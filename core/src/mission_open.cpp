@@ -2,42 +2,25 @@
 #include "quillwright/mission_open.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
 
-#include "quillwright/file_replace.h"
+#include "read_file.h"
 
 namespace quillwright {
 
 ReadOutcome LoadMissionFile(std::string_view path)
 {
-    namespace fs = std::filesystem;
-    const fs::path file = pathFromUtf8(path);
-    const auto refused = [&](std::error_code code) {
+    const std::filesystem::path file = pathFromUtf8(path);
+    const reading::FileBytes read = reading::readRegularFile(file, kMaxMissionFileSize);
+    if (read.error) {
         ReadOutcome out;
-        out.error = Error{Step::Read, file, code};
+        out.error = Error{Step::Read, file, read.error};
         return out;
-    };
-    std::error_code ec;
-    if (fs::is_directory(file, ec))
-        return refused(make_error_code(std::errc::is_a_directory));
-    if (fs::is_regular_file(file, ec) && fs::file_size(file, ec) > kMaxMissionFileSize)
-        return refused(Errc::TooLarge);
-    errno = 0;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return refused(std::error_code(errno ? errno : EIO, std::generic_category()));
-    // Read at most one byte past the limit, whatever size the file claims.
-    std::string bytes;
-    char buffer[64 * 1024];
-    while (bytes.size() <= kMaxMissionFileSize && in.read(buffer, sizeof buffer))
-        bytes.append(buffer, sizeof buffer);
-    if (bytes.size() <= kMaxMissionFileSize)
-        bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
-    if (in.bad())
-        return refused(std::error_code(errno ? errno : EIO, std::generic_category()));
-    return ReadMissionFile(bytes);
+    }
+    ReadOutcome out = ReadMissionFile(read.bytes);
+    if (out.ok())
+        out.identity = read.identity;
+    return out;
 }
 
 void ApplyMissionFile(MissionForm& form, const ReadOutcome& read,

@@ -2,153 +2,45 @@
 #include "quillwright/mission_reader.h"
 
 #include <algorithm>
+#include <optional>
+#include <span>
 #include <vector>
 
 #include "quillwright/cp1252.h"
 #include "quillwright/file_layout.h"
 #include "quillwright/paragraph_read.h"
+#include "reader_text.h"
 
 namespace quillwright {
 
 namespace {
 
-constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
+using reading::Lines;
+using reading::trimEnd;
+using reading::WorkingText;
+
 constexpr std::size_t kQuotedLength = 60;
-// In a UTF-8 file, every character Windows-1252 cannot hold stands in the working text as
-// this byte (one byte per character keeps the wrapping lengths right); its UTF-8 is kept
-// aside, in order, and put back as the values are taken out.
-constexpr char kStandIn = '\x81';
 
-std::string_view trimEnd(std::string_view s)
+// The line of the third copyright part that every file this system writes ends with a space.
+// An editor that trims trailing spaces leaves it without one, and every other line with it.
+bool lostTrailingSpaces(std::string_view units)
 {
-    while (!s.empty() && s.back() == ' ')
-        s.remove_suffix(1);
-    return s;
+    const std::string_view line = trimEnd(kCopyrightPart3.substr(0, kCopyrightPart3.find('\r')));
+    const std::size_t at = units.rfind(line);
+    if (at == std::string_view::npos)
+        return false;
+    const std::size_t after = at + line.size();
+    return after == units.size() || units[after] == '\r' || units[after] == '\n';
 }
 
-// Length of the well-formed UTF-8 sequence at `pos`, or 0.
-std::size_t utf8Length(std::string_view s, std::size_t pos)
+[[noreturn]] void refuseAt(Errc code, std::size_t line, std::string detail)
 {
-    const auto lead = static_cast<unsigned char>(s[pos]);
-    if (lead < 0x80)
-        return 1;
-    std::size_t length = 0;
-    char32_t cp = 0;
-    char32_t smallest = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        length = 2, cp = lead & 0x1F, smallest = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        length = 3, cp = lead & 0x0F, smallest = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        length = 4, cp = lead & 0x07, smallest = 0x10000;
-    } else {
-        return 0;
-    }
-    if (pos + length > s.size())
-        return 0;
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto c = static_cast<unsigned char>(s[pos + i]);
-        if ((c & 0xC0) != 0x80)
-            return 0;
-        cp = (cp << 6) | (c & 0x3F);
-    }
-    if (cp < smallest || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0;
-    return length;
-}
-
-[[noreturn]] void refuseAt(std::size_t line, std::string detail)
-{
-    throw Failure(Error{Step::Read, {}, Errc::NotInLayout, line, std::move(detail)});
-}
-
-// The file as one byte per character, and the way back to UTF-8 for the values.
-class WorkingText {
-public:
-    explicit WorkingText(std::string_view bytes)
-    {
-        if (bytes.substr(0, kUtf8Bom.size()) != kUtf8Bom) {
-            m_units = bytes;
-            return;
-        }
-        m_utf8 = true;
-        bytes.remove_prefix(kUtf8Bom.size());
-        m_owned.reserve(bytes.size());
-        std::size_t line = 1;
-        for (std::size_t pos = 0; pos < bytes.size();) {
-            const std::size_t length = utf8Length(bytes, pos);
-            if (length == 0)
-                refuseAt(line, "expected UTF-8 text after the UTF-8 byte-order mark, "
-                               "found bytes that are not");
-            if (bytes[pos] == '\n')
-                ++line;
-            const std::string_view character = bytes.substr(pos, length);
-            pos += length;
-            if (length == 1) {
-                m_owned.push_back(character.front());
-                continue;
-            }
-            const Cp1252Text encoded = toCp1252(character);
-            if (encoded.replaced == 0 && encoded.bytes.front() != kStandIn) {
-                m_owned.push_back(encoded.bytes.front());
-            } else {
-                m_owned.push_back(kStandIn);
-                m_aside.emplace_back(character);
-            }
-        }
-        m_units = m_owned;
-    }
-
-    std::string_view units() const { return m_units; }
-
-    // Values must be taken out in the order they stand in the file.
-    std::string toUtf8(std::string_view units)
-    {
-        if (!m_utf8)
-            return fromCp1252(units);
-        std::string out;
-        for (std::size_t start = 0; start <= units.size();) {
-            const std::size_t standIn = std::min(units.find(kStandIn, start), units.size());
-            out += fromCp1252(units.substr(start, standIn - start));
-            if (standIn < units.size())
-                out += m_aside.at(m_nextAside++);
-            start = standIn + 1;
-        }
-        return out;
-    }
-
-private:
-    bool m_utf8 = false;
-    std::string m_owned;
-    std::string_view m_units;
-    std::vector<std::string> m_aside;
-    std::size_t m_nextAside = 0;
-};
-
-// Lines end at LF, with a CR before it dropped; a last line without a line end still counts.
-std::vector<std::string_view> splitLines(std::string_view text)
-{
-    std::vector<std::string_view> lines;
-    lines.reserve(text.size() / 32 + 1);
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
+    throw Failure(Error{Step::Read, {}, code, line, std::move(detail)});
 }
 
 class Parser {
 public:
-    Parser(std::string_view units, WorkingText& text, ReadOutcome& out)
-        : m_lines(splitLines(units)), m_text(text), m_out(out)
-    {}
+    Parser(WorkingText& text, ReadOutcome& out) : m_lines(text.units()), m_text(text), m_out(out) {}
 
     void run()
     {
@@ -156,29 +48,41 @@ public:
         playing();
         loading();
         copyright();
-        while (m_at < m_lines.size()) {
-            if (!trimEnd(m_lines[m_at]).empty())
-                refuse("the end of the file");
-            ++m_at;
-        }
+        if (const auto extra = m_lines.firstNotBlank(m_at))
+            refuseLine(extra->index, extra->text, "the end of the file");
     }
 
 private:
-    [[noreturn]] void refuse(const std::string& expected)
+    bool more() { return m_lines.has(m_at); }
+    std::string_view line() const { return m_lines[m_at]; }
+
+    [[noreturn]] void refuseLine(std::size_t index, std::string_view line,
+                                 const std::string& expected)
     {
-        std::string found = "the end of the file";
-        if (m_at < m_lines.size()) {
-            const std::string_view line = m_lines[m_at];
-            found = line.size() > kQuotedLength
-                        ? inQuotes(fromCp1252(line.substr(0, kQuotedLength)) + "...")
-                        : inQuotes(fromCp1252(line));
-        }
-        refuseAt(m_at + 1, "expected " + expected + ", found " + found);
+        const std::string found =
+            line.size() > kQuotedLength
+                ? inQuotes(m_text.quote(line.substr(0, kQuotedLength)) + "...")
+                : inQuotes(m_text.quote(line));
+        refuseAt(Errc::NotInLayout, index + 1, "expected " + expected + ", found " + found);
+    }
+
+    // `whole`, where known, is the text the line should have: a last line that stops short
+    // of it, without a line end, is where the file was cut.
+    [[noreturn]] void refuse(const std::string& expected, std::string_view whole = {})
+    {
+        if (!more())
+            refuseAt(Errc::EndsEarly, m_at + 1,
+                     "expected " + expected + ", found the end of the file");
+        if (m_lines.isCutShort(m_at) && !line().empty() && line().size() < whole.size() &&
+            whole.starts_with(line()))
+            refuseAt(Errc::EndsEarly, m_at + 1,
+                     "expected " + expected + ", found " + inQuotes(m_text.quote(line())));
+        refuseLine(m_at, line(), expected);
     }
 
     std::string_view take(const std::string& expected)
     {
-        if (m_at >= m_lines.size())
+        if (!more())
             refuse(expected);
         return m_lines[m_at++];
     }
@@ -186,8 +90,8 @@ private:
     // Fixed lines may carry trailing spaces: nothing can be told apart by them.
     void fixed(std::string_view text, const std::string& expected)
     {
-        if (m_at >= m_lines.size() || trimEnd(m_lines[m_at]) != trimEnd(text))
-            refuse(expected);
+        if (!more() || trimEnd(line()) != trimEnd(text))
+            refuse(expected, trimEnd(text));
         ++m_at;
     }
     void fixed(std::string_view text) { fixed(text, inQuotes(text)); }
@@ -204,21 +108,31 @@ private:
     {
         const std::string_view label = field.label();
         const std::string expected = "a line starting " + inQuotes(label);
-        if (m_at >= m_lines.size())
+        if (!more())
             refuse(expected);
-        const std::string_view line = m_lines[m_at];
-        if (line.starts_with(label)) {
-            ++m_at;
-            return line.substr(label.size());
-        }
-        if (trimEnd(line) == trimEnd(label)) {
+        if (line().starts_with(label))
+            return m_lines[m_at++].substr(label.size());
+        if (trimEnd(line()) == trimEnd(label)) {
             ++m_at;
             return {};
         }
-        refuse(expected);
+        refuse(expected, label);
     }
 
     void field(Field field) { set(field, labelled(field)); }
+
+    TrailingSpaces trailing()
+    {
+        if (!m_trailing)
+            m_trailing =
+                lostTrailingSpaces(m_text.units()) ? TrailingSpaces::Trimmed : TrailingSpaces::Kept;
+        return *m_trailing;
+    }
+
+    std::string paragraph(std::span<const std::string_view> lines, FlushTest test)
+    {
+        return ReadWrappedParagraph(lines, test, trailing());
+    }
 
     void general()
     {
@@ -236,9 +150,18 @@ private:
             field(f);
         empty();
         std::vector<std::string_view> lines{labelled("txtGenDescription")};
-        while (m_at < m_lines.size() && m_lines[m_at].starts_with(layout::kContinuation))
+        while (more() && line().starts_with(layout::kContinuation))
             lines.push_back(m_lines[m_at++].substr(layout::kContinuation.size()));
-        set("txtGenDescription", ReadWrappedParagraph(lines, FlushTest::LongerThan50));
+        // A last line of nothing but the indent (a line break typed after a closed line) is
+        // left empty by an editor that trims trailing spaces; one empty line follows it.
+        if (more() && line().empty() && m_lines.has(m_at + 1) && m_lines[m_at + 1].empty())
+            lines.push_back(m_lines[m_at++]);
+        std::string description = paragraph(lines, FlushTest::LongerThan50);
+        // Nothing after the label comes from a text the wrapper wrote as nothing, never from
+        // an empty one, which the writer fills in: one space writes the same line.
+        if (description.empty())
+            description.push_back(' ');
+        set("txtGenDescription", description);
         empty();
         field("cboGenBriefing");
         empty();
@@ -278,17 +201,16 @@ private:
 
     // A wrapped paragraph has no empty line but, at times, its last one: the paragraph runs
     // to the first empty line, and takes that line too when another empty line follows.
-    std::vector<std::string_view> paragraph()
+    std::span<const std::string_view> paragraphLines()
     {
         const std::size_t start = m_at;
-        while (m_at < m_lines.size() && !m_lines[m_at].empty())
+        while (more() && !line().empty())
             ++m_at;
-        if (m_at >= m_lines.size())
+        if (!more())
             refuse("an empty line after the paragraph");
-        if (m_at + 1 < m_lines.size() && m_lines[m_at + 1].empty())
+        if (m_lines.has(m_at + 1) && m_lines[m_at + 1].empty())
             ++m_at;
-        return {m_lines.begin() + static_cast<std::ptrdiff_t>(start),
-                m_lines.begin() + static_cast<std::ptrdiff_t>(m_at)};
+        return m_lines.kept(start, m_at);
     }
 
     void loading()
@@ -296,7 +218,7 @@ private:
         empty();
         fixed(layout::kLoadingTitle);
         empty();
-        set("txtLoaInstructions", ReadWrappedParagraph(paragraph(), FlushTest::AtLeast74));
+        set("txtLoaInstructions", paragraph(paragraphLines(), FlushTest::AtLeast74));
         empty();
         divider();
     }
@@ -306,9 +228,13 @@ private:
         empty();
         fixed(layout::kCopyrightTitle);
         empty();
-        set("txtCopPart1", take("the first copyright part"));
+        std::string part1 = m_text.toUtf8(take("the first copyright part"));
+        // The start-up text ends with a space; an editor that trims took it.
+        if (trailing() == TrailingSpaces::Trimmed && part1 + ' ' == startUpCopyrightPart1())
+            part1 += ' ';
+        m_out.values[Field("txtCopPart1").index()] = part1;
         empty();
-        set("txtCopPart2", ReadWrappedParagraph(paragraph(), FlushTest::AtLeast74));
+        set("txtCopPart2", paragraph(paragraphLines(), FlushTest::AtLeast74));
         empty();
         std::string_view part3 = kCopyrightPart3;
         for (std::size_t end; (end = part3.find("\r\n")) != std::string_view::npos;) {
@@ -320,10 +246,18 @@ private:
         fixed(layout::kClosingLine);
     }
 
-    std::vector<std::string_view> m_lines;
+    static const std::string& startUpCopyrightPart1()
+    {
+        static const std::string text = MissionForm().text("txtCopPart1");
+        return text;
+    }
+
+    Lines m_lines;
     std::size_t m_at = 0;
     WorkingText& m_text;
     ReadOutcome& m_out;
+    // Looked up once a paragraph is reached: a file refused before that costs no search.
+    std::optional<TrailingSpaces> m_trailing;
 };
 
 }  // namespace
@@ -335,15 +269,15 @@ ReadOutcome ReadMissionFile(std::string_view bytes)
         out.error = Error{Step::Read, {}, code};
         return out;
     };
-    if (bytes.empty() || bytes == kUtf8Bom)
-        return refused(Errc::EmptyFile);
     if (bytes.size() > kMaxMissionFileSize)
         return refused(Errc::TooLarge);
-    if (bytes.find('\0') != std::string_view::npos)
-        return refused(Errc::BinaryData);
     try {
         WorkingText text(bytes);
-        Parser(text.units(), text, out).run();
+        if (text.units().empty())
+            return refused(Errc::EmptyFile);
+        if (text.units().find('\0') != std::string_view::npos)
+            return refused(Errc::BinaryData);
+        Parser(text, out).run();
     } catch (const Failure& failure) {
         out = ReadOutcome{};
         out.error = failure.error();

@@ -47,7 +47,8 @@ bool fitsAsLastPart(std::string_view line, bool first, std::size_t closing)
 
 }  // namespace
 
-std::string ReadWrappedParagraph(std::span<const std::string_view> lines, FlushTest test)
+std::string ReadWrappedParagraph(std::span<const std::string_view> lines, FlushTest test,
+                                 TrailingSpaces trailing)
 {
     const std::size_t closing = closingLength(test);
     std::string text;
@@ -64,6 +65,12 @@ std::string ReadWrappedParagraph(std::span<const std::string_view> lines, FlushT
                 text += ' ';
             text += line;
             break;
+        }
+        if (trailing == TrailingSpaces::Trimmed && !last && (line.empty() || line.back() != ' ')) {
+            const int spaces = droppedSpaces(std::string(line) + ' ', closing);
+            text.append(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
+            text.append(line).append(spaces >= 0 ? " " : "\r\n");
+            continue;
         }
         const int spaces = droppedSpaces(line, closing);
         text.append(static_cast<std::size_t>(std::max(spaces, 0)), ' ');

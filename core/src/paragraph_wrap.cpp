@@ -3,6 +3,8 @@
 
 #include <array>
 
+#include "quillwright/file_layout.h"
+
 namespace quillwright {
 
 namespace {
@@ -12,7 +14,8 @@ constexpr std::string_view kLineEnd = "\r\n";
 
 bool flushes(FlushTest test, std::size_t length)
 {
-    return test == FlushTest::LongerThan50 ? length > 50 : length >= 74;
+    return length >= (test == FlushTest::LongerThan50 ? layout::kDescriptionLineLength
+                                                      : layout::kParagraphLineLength);
 }
 
 // One piece per line: every space is followed by a line break, nothing else is.
@@ -46,9 +49,8 @@ public:
         m_length = m_part.size();
         if (!flushes(m_test, m_length))
             return;
-        // At most six leading spaces go, whatever is left.
         std::size_t drop = 0;
-        while (drop < 6 && drop < m_part.size() && m_part[drop] == ' ')
+        while (drop < layout::kMostSpacesDropped && drop < m_part.size() && m_part[drop] == ' ')
             ++drop;
         writeLine(std::string_view(m_part).substr(drop));
     }

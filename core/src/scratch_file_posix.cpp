@@ -2,14 +2,20 @@
 #include "quillwright/scratch_file.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <system_error>
+#include <thread>
 
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "file_handle.h"
@@ -26,12 +32,60 @@ namespace {
     throw Failure(Error{step, path, why});
 }
 
-bool isPrivateFolder(const char* folder)
+// The same rule as every use of the folder applies: the folder itself is no link.
+bool isPrivateFolder(const char* given)
 {
     struct stat status {};
-    return folder && fs::path(folder).is_absolute() && ::stat(folder, &status) == 0 &&
+    // Named as its scratch file's parent, so that a trailing slash does not follow a link.
+    const fs::path folder = given ? (fs::path(given) / "x").parent_path() : fs::path();
+    return given && folder.is_absolute() && ::lstat(folder.c_str(), &status) == 0 &&
            S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
            (status.st_mode & 0777) == 0700;
+}
+
+// The process that holds a lock on the file, as the kernel lists it ("name (process 123)"), or
+// an empty string where it cannot say.
+std::string lockHolder(const struct stat& file)
+{
+    std::ifstream locks("/proc/locks");
+    std::string line;
+    char device[64];
+    std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(file.st_dev), minor(file.st_dev),
+                  static_cast<unsigned long long>(file.st_ino));
+    while (std::getline(locks, line)) {
+        std::istringstream fields(line);
+        std::string id, kind, advisory, mode, pid, where;
+        if (!(fields >> id >> kind) || kind == "->" ||
+            !(fields >> advisory >> mode >> pid >> where))
+            continue;
+        if (where != device)
+            continue;
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::string name;
+        std::getline(comm, name);
+        return (name.empty() ? std::string("a process") : name) + " (process " + pid + ")";
+    }
+    return {};
+}
+
+// Waits a bounded time for another copy of the program to finish its paragraph, then says who
+// keeps the file, so that Create File never hangs on someone else's lock.
+void lockWithin(int fd, const fs::path& path, std::chrono::milliseconds wait)
+{
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            fail(path, errno, Step::LockScratch);
+        if (std::chrono::steady_clock::now() >= deadline) {
+            struct stat status {};
+            ::fstat(fd, &status);
+            throw Failure(
+                Error{Step::LockScratch, path, Errc::ScratchLockHeld, 0, lockHolder(status)});
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
 }
 
 bool isAbsolute(const char* folder) { return folder && fs::path(folder).is_absolute(); }
@@ -104,9 +158,7 @@ ScratchFile::Session ScratchFile::open() const
         fail(m_path, errno, Step::WriteScratch);
     ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
     // flock rather than fcntl locks: those vanish when any descriptor of the file is closed.
-    while (::flock(file.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            fail(m_path, errno, Step::LockScratch);
+    lockWithin(file.get(), m_path, kLockWait);
     return Session(*this, file.release());
 }
 

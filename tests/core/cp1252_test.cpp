@@ -42,5 +42,28 @@ TEST(Cp1252, everyByteRoundTrips)
     EXPECT_EQ(fromCp1252("\x80\xA9"), "\u20AC\u00A9");
 }
 
+TEST(Cp1252, decodesOneCharacterOfUtf8OrUtf16)
+{
+    EXPECT_EQ(decodeUtf8("a\xE2\x80\x94", 1).codePoint, U'\u2014');
+    EXPECT_EQ(decodeUtf8("\xF0\x9F\x98\x80", 0).length, 4u);
+    for (const char* malformed : {"\xC0\xAF", "\xED\xA0\x80", "\xE2\x80", "\x80"})
+        EXPECT_EQ(decodeUtf8(malformed, 0).length, 0u) << malformed;
+
+    const std::string le("\xA9\x00\x3D\xD8\x00\xDE", 6);
+    EXPECT_EQ(decodeUtf16(le, 0, false).codePoint, U'\u00A9');
+    EXPECT_EQ(decodeUtf16(le, 2, false).codePoint, U'\U0001F600');
+    EXPECT_EQ(decodeUtf16(le, 2, false).length, 4u);
+    EXPECT_EQ(decodeUtf16(std::string("\x20\x14", 2), 0, true).codePoint, U'\u2014');
+    EXPECT_EQ(decodeUtf16(le, 4, false).length, 0u) << "a low surrogate alone";
+    EXPECT_EQ(decodeUtf16(std::string("\x3D\xD8\x41\x00", 4), 0, false).length, 0u);
+    EXPECT_EQ(decodeUtf16(std::string("\x41", 1), 0, false).length, 0u) << "half a unit";
+
+    std::string out;
+    appendUtf8(out, U'\U0001F600');
+    EXPECT_EQ(out, "\xF0\x9F\x98\x80");
+    EXPECT_EQ(cp1252Byte(U'\u2014'), 0x97);
+    EXPECT_EQ(cp1252Byte(U'\u6797'), -1);
+}
+
 }  // namespace
 }  // namespace quillwright

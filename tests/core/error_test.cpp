@@ -59,6 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
         SentenceCase{"line out of layout",
                      {Step::Read, {}, Errc::NotInLayout, 7, "expected an empty line, found \"x\""},
                      "Line 7: expected an empty line, found \"x\"."},
+        SentenceCase{
+            "file cut short",
+            {Step::Read,
+             {},
+             Errc::EndsEarly,
+             31,
+             "expected a line starting \"     Size               : \", found \"     Si\""},
+            "The file ends early, at line 31: expected a line starting \"     Size         "
+            "      : \", found \"     Si\"."},
+        SentenceCase{"read of a FIFO",
+                     {Step::Read, "/m/fifo", Errc::NotRegularFile},
+                     "\"/m/fifo\" is not a file but a device, a pipe or a socket: only a file can "
+                     "be opened."},
         SentenceCase{"scratch folder of another user",
                      {Step::UseScratchFolder, "/c/quillwright", Errc::OtherOwner},
                      "Could not use the scratch folder \"/c/quillwright\", which belongs to "
@@ -69,7 +82,39 @@ INSTANTIATE_TEST_SUITE_P(
             "Could not use the scratch file \"/c/ya.qvx\", which is a symbolic link."},
         SentenceCase{"scratch lock",
                      {Step::LockScratch, "/c/ya.qvx", posix(std::errc::no_lock_available)},
-                     "Could not lock the scratch file \"/c/ya.qvx\": No locks available."}),
+                     "Could not lock the scratch file \"/c/ya.qvx\": No locks available."},
+        SentenceCase{"path now leads to another file",
+                     {Step::Write, "/m/a.txt", Errc::OtherFile},
+                     "\"/m/a.txt\" now leads to another file than the one that was opened or "
+                     "last written there."},
+        SentenceCase{"changed since opened",
+                     {Step::Write, "/m/a.txt", Errc::ChangedSinceOpened},
+                     "\"/m/a.txt\" has changed on disk since it was opened."},
+        SentenceCase{"changed since written",
+                     {Step::Write, "/m/a.txt", Errc::ChangedSinceWritten},
+                     "\"/m/a.txt\" has changed on disk since it was last written."},
+        SentenceCase{"characters the new file loses",
+                     {Step::Write, "/m/a.txt", Errc::LosesCharacters},
+                     "\"/m/a.txt\" holds characters that the new file cannot hold (it uses the "
+                     "Windows-1252 character set); they would be written as \"?\"."},
+        SentenceCase{"replaced, not confirmed",
+                     {Step::Write, "/m/a.txt", Errc::NotConfirmed, 0, "Input/output error"},
+                     "\"/m/a.txt\" was replaced with the new file, but the system could not "
+                     "confirm that it is safely on disk: Input/output error."},
+        SentenceCase{"write stopped part-way, state known",
+                     {Step::Write, "/m/a.txt", posix(std::errc::io_error), 0,
+                      "it holds the first 4096 of the new file's 9000 bytes", true},
+                     "Could not write \"/m/a.txt\": Input/output error; the file is now "
+                     "incomplete: it holds the first 4096 of the new file's 9000 bytes."},
+        SentenceCase{
+            "scratch lock held by a named process",
+            {Step::LockScratch, "/c/ya.qvx", Errc::ScratchLockHeld, 0, "quillwright (process 42)"},
+            "The scratch file \"/c/ya.qvx\" is held by quillwright (process 42); try "
+            "again once it is done."},
+        SentenceCase{"scratch lock held by an unknown process",
+                     {Step::LockScratch, "/c/ya.qvx", Errc::ScratchLockHeld},
+                     "The scratch file \"/c/ya.qvx\" is held by another process; try again "
+                     "once it is done."}),
     test::kRowName);
 
 TEST(Error, failureCarriesTheErrorAndItsSentence)

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quillwright {
@@ -44,6 +46,26 @@ TEST(MissionForm, holdsTheControlsInPageOrderWithTheirStartValues)
               "\r\nInteractive.\r\n");
     EXPECT_EQ(kInstructionsDefault.size(), 223u);
     EXPECT_EQ(kCopyrightDefault.size(), 320u);
+}
+
+TEST(MissionForm, outputFileStartsInTheHomeFolder)
+{
+#ifdef _WIN32
+    EXPECT_EQ(MissionForm().text("txtCreOutputFile"), "C:\\Mission-Info.txt");
+#else
+    const char* saved = std::getenv("HOME");
+    const std::string home = saved ? saved : "";
+    const std::pair<const char*, std::string> cases[] = {
+        {"/home/ann", "/home/ann/Mission-Info.txt"},
+        {"relative", "/Mission-Info.txt"},
+        {nullptr, "/Mission-Info.txt"},
+    };
+    for (const auto& [value, expected] : cases) {
+        value ? ::setenv("HOME", value, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(MissionForm().text("txtCreOutputFile"), expected) << (value ? value : "unset");
+    }
+    saved ? ::setenv("HOME", home.c_str(), 1) : ::unsetenv("HOME");
+#endif
 }
 
 TEST(MissionForm, notifiesEveryChangeOnceAndNoUnchangedValue)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_open.h"
 #include "temp_folder.h"
@@ -156,6 +157,16 @@ const std::vector<RoundTripCase> kRoundTrips = {
      }},
     {"description at the length threshold",
      [](MissionForm& f) { f.setText("txtGenDescription", std::string(50, 'e') + " f"); }},
+    {"one space as the description", [](MissionForm& f) { f.setText("txtGenDescription", " "); }},
+    {"only Enter as the description",
+     [](MissionForm& f) { f.setText("txtGenDescription", "\r\n"); }},
+    {"bare line feeds inside lines",
+     [](MissionForm& f) {
+         f.setText("txtGenDescription", "a\nb " + words(12, "more\nwords"));
+         f.setText("txtLoaInstructions", "a\nb");
+         f.setText("txtCopPart2", words(20, "x\n") + "\n");
+         f.setText("txtCopPart1", "\n");
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::ValuesIn(kRoundTrips), test::kRowName);
@@ -244,11 +255,89 @@ TEST_F(ReaderTest, toleratesOtherLineEndsTrailingSpacesAndUtf8)
     EXPECT_EQ(fromUtf8.value("txtCopPart1"), ReadMissionFile(kGolden).value("txtCopPart1"));
 }
 
+// One small file as Create File wrote it, with a "\u00A9", a "\u2014", wrapped paragraphs and a
+// line break typed after a closed description line, and that file as editors leave it; made
+// with iconv, sed and dos2unix by tests/data/editors/make.sh.
+struct EditedCase {
+    std::string name;
+    std::string file;
+    std::size_t refusedAt = 0;  // 0: reads as the untouched file does
+};
+
+void PrintTo(const EditedCase& c, std::ostream* os) { *os << c.name; }
+
+const fs::path kEdited = fs::path(QUILLWRIGHT_TEST_DATA) / "editors";
+
+class Edited : public ReaderTest, public ::testing::WithParamInterface<EditedCase> {};
+
+TEST_P(Edited, readsAsTheUntouchedFileOrNamesTheLine)
+{
+    const ReadOutcome untouched = ReadMissionFile(test::readBytes(kEdited / "original.txt"));
+    ASSERT_TRUE(untouched.ok()) << untouched.error;
+    ASSERT_EQ(untouched.value("txtGenDescription"),
+              "Storm the keep at dawn \u2014 three ways in, one way out, and a bell that wakes the "
+              "whole garrison at first light. \r\n");
+    ASSERT_EQ(untouched.value("txtCopPart1"), "This level is \u00A9 by (your name & date) ");
+    ASSERT_EQ(untouched.value("txtCopPart2"), kCopyrightDefault);
+
+    const ReadOutcome read = ReadMissionFile(test::readBytes(kEdited / GetParam().file));
+    if (GetParam().refusedAt == 0) {
+        ASSERT_TRUE(read.ok()) << read.error;
+        EXPECT_EQ(read.values, untouched.values);
+        // Open, then Create File: the file as it was before the editor touched it.
+        MissionForm opened;
+        startUp(opened, "Jan 1, 2000");
+        ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+        EXPECT_EQ(build(opened), test::readBytes(kEdited / "original.txt"));
+    } else {
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error->line, GetParam().refusedAt) << read.error;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Editors, Edited,
+    ::testing::Values(EditedCase{"line feeds", "lf.txt"},
+                      EditedCase{"carriage returns only", "cr.txt"},
+                      EditedCase{"utf-8 without byte-order mark", "utf8.txt"},
+                      EditedCase{"utf-8 with byte-order mark", "utf8-bom.txt"},
+                      EditedCase{"utf-16 little-endian", "utf16le-bom.txt"},
+                      EditedCase{"utf-16 big-endian", "utf16be-bom.txt"},
+                      EditedCase{"trailing spaces trimmed", "trimmed.txt"},
+                      EditedCase{"final line end removed", "no-final-newline.txt"},
+                      EditedCase{"final line end added", "extra-final-newline.txt"},
+                      EditedCase{"utf-8, line feeds, trimmed", "utf8-lf-trimmed.txt"},
+                      EditedCase{"utf-16 little-endian, trimmed", "utf16le-trimmed.txt"},
+                      EditedCase{"leading spaces made tabs", "tabs.txt", 11}),
+    test::kRowName);
+
+// What the editor took away, Create File puts back.
+TEST_F(ReaderTest, trimmedFileOpensThenWritesAsBeforeTheEditor)
+{
+    MissionForm original;
+    startUp(original);
+    original.setText("txtGenDescription", words(30, "dawn"));
+    original.setText("txtLoaInstructions", words(40, "unzip"));
+    const std::string first = build(original);
+    std::string trimmed;
+    for (const std::string& line : test::linesOf(first))
+        trimmed += std::string(line.substr(0, line.find_last_not_of(' ') + 1)) + "\r\n";
+    ASSERT_NE(trimmed, first);
+
+    const ReadOutcome read = ReadMissionFile(trimmed);
+    ASSERT_TRUE(read.ok()) << read.error;
+    MissionForm opened;
+    startUp(opened);
+    ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+    EXPECT_EQ(build(opened), first);
+}
+
 struct MalformedCase {
     std::string name;
     std::function<std::string()> bytes;
     std::size_t line;
     std::string says;
+    Errc code = Errc::NotInLayout;
 };
 
 void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.name; }
@@ -282,7 +371,7 @@ TEST_P(Malformed, isRefusedNamingTheLineAndSetsNothing)
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error->line, c.line) << read.error;
     if (c.line > 0) {
-        EXPECT_EQ(read.error->code, Errc::NotInLayout) << read.error;
+        EXPECT_EQ(read.error->code, c.code) << read.error;
         EXPECT_TRUE(read.error->detail.starts_with("expected ")) << read.error;
     }
     EXPECT_NE(describe(*read.error).find(c.says), std::string::npos) << read.error;
@@ -306,75 +395,43 @@ const std::vector<MalformedCase> kMalformed = {
      "\"Map                     : \""},
     {"another game", [] { return goldenWith("Gloamreach: The Sablemark", "Other Game"); }, 18,
      "Gloamreach: The Sablemark"},
-    {"cut off in the playing section", [] { return firstLines(30); }, 31, "end of the file"},
+    {"cut off in the playing section", [] { return firstLines(30); }, 31, "ends early",
+     Errc::EndsEarly},
+    {"cut off inside a label", [] { return firstLines(20) + "Difficulty Sett"; }, 21,
+     "ends early, at line 21: expected a line starting \"Difficulty Settings     : \", found "
+     "\"Difficulty Sett\"",
+     Errc::EndsEarly},
+    {"cut off inside a divider", [] { return firstLines(39) + "====="; }, 40, "ends early",
+     Errc::EndsEarly},
     {"cut off inside the instructions", [] { return firstLines(45); }, 46,
-     "an empty line after the paragraph"},
+     "an empty line after the paragraph", Errc::EndsEarly},
+    {"a whole wrong last line is no cut", [] { return firstLines(20) + "Dificulty"; }, 21,
+     "Line 21", Errc::NotInLayout},
     {"third copyright part changed", [] { return goldenWith("Corvalin Studios", "Someone Else"); },
      60, "Corvalin Studios"},
     {"text after the closing line", [] { return kGolden + "P.S.\r\n"; }, 64, "the end of the file"},
     {"not UTF-8 after the byte order mark",
      [] { return "\xEF\xBB\xBF" + goldenWith("Author                  : Not", "Author : \xC3("); },
      5, "UTF-8"},
+    {"bad UTF-8 counted in the lines the file has",
+     [] { return std::string("\xEF\xBB\xBF=\n\rx\r\n\xC3("); }, 2, "UTF-8"},
+    {"lone surrogate in UTF-16", [] { return std::string("\xFF\xFE=\0\r\0\n\0\x00\xD8x\0", 12); },
+     2, "UTF-16"},
+    {"odd byte at the end of UTF-16", [] { return std::string("\xFE\xFF\0=\0\r\0\n\0", 9); }, 2,
+     "UTF-16"},
+    {"zero character in UTF-16", [] { return std::string("\xFF\xFE=\0\0\0", 6); }, 0, "binary"},
+    {"only a UTF-16 byte order mark", [] { return std::string("\xFF\xFE"); }, 0, "empty"},
+    {"quote of a UTF-8 line keeps its characters",
+     [] {
+         std::string utf8 = fromCp1252(goldenWith("Homepage                : Not Entered", "@"));
+         return utf8.replace(utf8.find('@'), 1, "Home page: \xE6\x9E\x97\xC2\x81 \xE2\x86\x92 end");
+     },
+     7, "found \"Home page: \u6797\u0081 \u2192 end\""},
+    {"quote of a Windows-1252 line", [] { return goldenWith("Homepage   ", "Home\xA9page   "); }, 7,
+     "found \"Home\u00A9page"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Files, Malformed, ::testing::ValuesIn(kMalformed), test::kRowName);
-
-class LoadTest : public ::testing::Test {
-protected:
-    test::TempFolder m_folder;
-    fs::path m_file = m_folder / "Mission-Info.txt";
-};
-
-TEST_F(LoadTest, readsAFileFromDisk)
-{
-    test::writeBytes(m_file, kGolden);
-    const ReadOutcome read = LoadMissionFile(m_file.string());
-    ASSERT_TRUE(read.ok()) << read.error;
-    EXPECT_EQ(read.value("txtGenReleaseDate"), "Jun 12, 1999");
-}
-
-TEST_F(LoadTest, refusesWhatIsNoFileToRead)
-{
-    const auto expectRefusal = [](const fs::path& path, std::error_code code) {
-        const ReadOutcome read = LoadMissionFile(path.string());
-        ASSERT_FALSE(read.ok()) << path;
-        EXPECT_EQ(read.error->code, code) << read.error;
-        EXPECT_EQ(read.error->line, 0u);
-    };
-    expectRefusal(m_folder.path(), make_error_code(std::errc::is_a_directory));
-    expectRefusal(m_folder / "missing.txt", make_error_code(std::errc::no_such_file_or_directory));
-    test::writeBytes(m_file, "");
-    expectRefusal(m_file, Errc::EmptyFile);
-    // Sparse: no 64 MiB written to disk.
-    fs::resize_file(m_file, kMaxMissionFileSize + 1);
-    expectRefusal(m_file, Errc::TooLarge);
-#ifndef _WIN32
-    // A device without end is read no further than the limit.
-    expectRefusal("/dev/zero", Errc::TooLarge);
-#endif
-}
-
-TEST_F(LoadTest, refusesAFileTheUserMayNotRead)
-{
-#ifdef _WIN32
-    GTEST_SKIP() << "needs POSIX users and permissions";
-#else
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "needs root to act as another user";
-    test::writeBytes(m_file, kGolden);
-    fs::permissions(m_file, fs::perms::owner_write, fs::perm_options::replace);
-    // Root reads anything; an ordinary user may not.
-    const test::ChildResult child = test::runAs(test::kUser, [&] {
-        const ReadOutcome read = LoadMissionFile(m_file.string());
-        const Error error = test::errorOf(read.error);
-        return error.code == std::errc::permission_denied && error.path == m_file
-                   ? std::string("denied")
-                   : describe(error);
-    });
-    ASSERT_TRUE(child.exitedCleanly());
-    EXPECT_EQ(child.output, "denied");
-#endif
-}
 
 TEST(ApplyMissionFile, leavesTheFormAloneForARefusedFile)
 {

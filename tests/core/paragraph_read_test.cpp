@@ -117,6 +117,34 @@ TEST_F(ParagraphRead, readsWhatAPersonWouldType)
               std::string(3, ' ') + word + " rest");
 }
 
+// An editor took every line's trailing spaces: the words come back as typed, and a line that
+// could never have been closed by length ends where its author pressed Enter.
+TEST_F(ParagraphRead, trimmedLinesGetTheirClosingSpaceBack)
+{
+    std::mt19937 random(16);
+    std::uniform_int_distribution<std::size_t> letters(1, 12);
+    for (int i = 0; i < 100; ++i) {
+        std::string text = "w";
+        for (std::size_t n = letters(random) * 3; n > 0; --n)
+            text.append(1, ' ').append(letters(random), static_cast<char>('a' + n % 26));
+        for (FlushTest test : {FlushTest::LongerThan50, FlushTest::AtLeast74}) {
+            std::string wrapped;
+            wrapThenRead(text, test, &wrapped);
+            const std::string prefix = test == FlushTest::LongerThan50 ? kIndent : "";
+            std::vector<std::string> trimmed;
+            for (const std::string& line : test::linesOf(wrapped)) {
+                const std::string body = line.substr(trimmed.empty() ? 0 : prefix.size());
+                trimmed.push_back(body.substr(0, body.find_last_not_of(' ') + 1));
+            }
+            const std::vector<std::string_view> lines(trimmed.begin(), trimmed.end());
+            ASSERT_EQ(ReadWrappedParagraph(lines, test, TrailingSpaces::Trimmed), text) << wrapped;
+        }
+    }
+    const std::vector<std::string_view> byHand = {"Thanks to:", "Ada and Rook"};
+    EXPECT_EQ(ReadWrappedParagraph(byHand, FlushTest::AtLeast74, TrailingSpaces::Trimmed),
+              "Thanks to:\r\nAda and Rook");
+}
+
 // A hand-edited paragraph the wrapper could not have written still reads, lines joined.
 TEST(ReadWrappedParagraph, joinsLinesWrappedByHandWithASpace)
 {

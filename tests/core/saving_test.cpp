@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include "quillwright/file_identity.h"
 #include "quillwright/file_replace.h"
 #include "quillwright/mission_file.h"
 
@@ -13,10 +14,15 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <atomic>
 #endif
 
 #include "mission_file_fixture.h"
@@ -38,10 +44,7 @@ protected:
     void expectFailure(const WriteOutcome& outcome, Step step, const fs::path& path,
                        std::error_code code)
     {
-        ASSERT_FALSE(outcome.ok());
-        EXPECT_EQ(outcome.error->step, step) << outcome.error;
-        EXPECT_EQ(outcome.error->path, path) << outcome.error;
-        EXPECT_EQ(outcome.error->code, code) << outcome.error;
+        test::expectError(outcome.error, step, path, code);
         expectEarlierFileIntact();
     }
 
@@ -84,6 +87,14 @@ struct Scene {
     fs::path top;      // holds everything below; root's, 0755
     fs::path path;     // what the user writes
     fs::path watched;  // the file whose fate the case states
+    ino_t inode = 0;   // the watched file's, where a case needs to know it stayed
+    // Run after the checks, last first: unmounting, clearing attribute flags.
+    std::vector<std::function<void()>> undo;
+    ~Scene()
+    {
+        for (auto step = undo.rbegin(); step != undo.rend(); ++step)
+            (*step)();
+    }
 };
 
 enum class Fate {
@@ -102,6 +113,12 @@ struct SaveCase {
     mode_t mode;
     rlim_t sizeLimit = RLIM_INFINITY;
     bool needsProtectedSymlinks = false;
+    // For Fate::Incomplete without a size limit: how much of the new text the file holds.
+    std::size_t incompleteAt = 0;
+    // What else must hold of the watched file afterwards.
+    std::function<void(const Scene&)> verify = {};
+    // Changes the start-up form before the user writes, for a new text other than the golden one.
+    std::function<void(MissionForm&)> edit = {};
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
@@ -139,6 +156,75 @@ fs::path link(const fs::path& target, const fs::path& at, uid_t uid)
 
 const std::string kName = "Mission-Info.txt";
 
+// Runs a shell command as root; false when it fails (the tool or the feature is missing).
+bool shell(const std::string& command)
+{
+    return std::system(("{ " + command + "; } >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+
+// A small file system of its own at `top/disk` (blocks of `block` bytes, nothing kept back for
+// root), filled to the last block by root after `plant` has made its files; unmounted afterwards.
+fs::path smallDisk(Scene& s, const std::string& type, int block)
+{
+    const fs::path image = s.top / "disk.img";
+    const fs::path mount = s.top / "disk";
+    fs::create_directory(mount);
+    if (!shell("truncate -s 2M " + quoted(image) + " && mkfs." + type + " -q -F -b " +
+               std::to_string(block) + " -m 0 " + quoted(image)) ||
+        !shell("mount -o loop " + quoted(image) + " " + quoted(mount))) {
+        fs::remove(image);
+        return {};
+    }
+    s.undo.push_back([image, mount] {
+        shell("umount " + quoted(mount));
+        fs::remove(image);
+    });
+    shell("rm -rf " + quoted(mount / "lost+found"));
+    return mount;
+}
+
+// One large file, then small ones for the blocks it could not take.
+void fillDisk(const fs::path& disk)
+{
+    shell("cat /dev/zero > " + quoted(disk / "filler") + "; i=0; while head -c 1024 /dev/zero > " +
+          quoted(disk) + "/small$i; do i=$((i+1)); done; sync");
+}
+
+// A file on a full disk with a second name, so that it is written in place.
+void inPlaceOnFullDisk(Scene& s, const std::string& type, int block = 1024)
+{
+    const fs::path disk = smallDisk(s, type, block);
+    if (disk.empty())
+        GTEST_SKIP() << "cannot make and mount a " << type << " image here";
+    const fs::path mine = folder(s, "disk/own", kUser, 0755);
+    s.path = s.watched = file(mine / kName, kUser, 0644);
+    fs::create_hard_link(s.path, mine / "second-name");
+    fillDisk(disk);
+}
+
+ino_t inodeOf(const fs::path& path)
+{
+    struct stat status {};
+    return ::lstat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+bool hasAttribute(const fs::path& path, const char* name)
+{
+    return ::getxattr(path.c_str(), name, nullptr, 0) >= 0;
+}
+
+std::string attribute(const fs::path& path, const char* name)
+{
+    char value[256];
+    const auto size = ::getxattr(path.c_str(), name, value, sizeof value);
+    return size < 0 ? std::string("(none)") : std::string(value, static_cast<std::size_t>(size));
+}
+
+const char kOrigin[] = "user.xdg.origin.url";
+const std::string kOriginUrl = "https://example.org/mission.zip";
+
 // Every entry below `top` with its type, so that a temporary left behind, a name lost or a
 // link turned into a file all show.
 std::vector<std::string> tree(const fs::path& top)
@@ -158,6 +244,113 @@ bool protectedSymlinks()
     return setting >> value && value != 0;
 }
 
+// Create File's checks, made through the opened file before anything is written.
+class ReplaceChecks : public ::testing::Test {
+protected:
+    FileCheck opened()
+    {
+        return FileCheck::forPath(knowFile(m_path.string(), Seen::Opened), m_path.string());
+    }
+
+    test::TempFolder m_folder;
+    fs::path m_path = m_folder / "mission.txt";
+};
+
+TEST_F(ReplaceChecks, swappedForALinkIsNotWrittenThroughUnlessWaived)
+{
+    test::writeBytes(m_path, kEarlierText);
+    FileCheck check = opened();
+    const fs::path secret = m_folder / "authorized_keys";
+    test::writeBytes(secret, "ssh-ed25519 mine\n");
+    fs::remove(m_path);
+    fs::create_symlink(secret, m_path);
+    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "new", check)).code, Errc::OtherFile);
+    EXPECT_EQ(test::readBytes(secret), "ssh-ed25519 mine\n");
+
+    check.waived.push_back(Errc::OtherFile);
+    EXPECT_EQ(replaceFileContents(m_path, "new", check), std::nullopt);
+    EXPECT_EQ(test::readBytes(secret), "new");
+}
+
+TEST_F(ReplaceChecks, danglingLinkInPlaceOfAKnownFileCreatesNothing)
+{
+    test::writeBytes(m_path, kEarlierText);
+    const FileCheck check = opened();
+    fs::remove(m_path);
+    fs::create_symlink(m_folder / "planted", m_path);
+    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "new", check)).code, Errc::OtherFile);
+    EXPECT_FALSE(fs::exists(m_folder / "planted"));
+}
+
+TEST_F(ReplaceChecks, changeSinceOpenedOrWrittenIsAskedAbout)
+{
+    test::writeBytes(m_path, kEarlierText);
+    const FileCheck check = opened();
+    test::writeBytes(m_path, "changed by another program, same inode\r\n");
+    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "new", check)).code,
+              Errc::ChangedSinceOpened);
+    EXPECT_EQ(test::readBytes(m_path), "changed by another program, same inode\r\n");
+
+    FileCheck waived = check;
+    waived.waived.push_back(Errc::ChangedSinceOpened);
+    std::optional<FileIdentity> written;
+    ASSERT_EQ(replaceFileContents(m_path, "new", waived, &written), std::nullopt);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(written, identifyFile(m_path));
+
+    // What Create File wrote is what it then expects, with a sentence of its own.
+    const FileCheck again =
+        FileCheck::forPath(KnownFile{m_path.string(), *written, Seen::Written}, m_path.string());
+    EXPECT_EQ(replaceFileContents(m_path, "newer", again, &written), std::nullopt);
+    const FileCheck last =
+        FileCheck::forPath(KnownFile{m_path.string(), *written, Seen::Written}, m_path.string());
+    test::writeBytes(m_path, "changed after it was written\r\n");
+    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "newest", last)).code,
+              Errc::ChangedSinceWritten);
+    // Another path is not the known one: nothing to compare.
+    EXPECT_FALSE(
+        FileCheck::forPath(KnownFile{"/elsewhere", *written, Seen::Written}, m_path.string())
+            .expected);
+}
+
+struct LossCase {
+    std::string name;
+    std::string earlier;
+    bool asks;
+};
+
+void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
+
+class CharacterLoss : public ReplaceChecks, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(CharacterLoss, isAskedAboutBeforeReplacing)
+{
+    test::writeBytes(m_path, GetParam().earlier);
+    const std::optional<Error> error = replaceFileContents(m_path, "new", FileCheck{});
+    if (GetParam().asks) {
+        EXPECT_EQ(test::errorOf(error).code, Errc::LosesCharacters);
+        EXPECT_EQ(test::readBytes(m_path), GetParam().earlier);
+    } else {
+        EXPECT_EQ(error, std::nullopt);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saving, CharacterLoss,
+    ::testing::Values(LossCase{"UTF-8 with Japanese",
+                               "\xEF\xBB\xBF"
+                               "Author : \xE6\x97\xA5\xE6\x9C\xAC\r\n",
+                               true},
+                      LossCase{"UTF-8 with an emoji", "\xEF\xBB\xBFx \xF0\x9F\x98\x80\r\n", true},
+                      LossCase{"UTF-8 whose characters Windows-1252 has",
+                               "\xEF\xBB\xBF"
+                               "caf\xC3\xA9 \xE2\x82\xAC\r\n",
+                               false},
+                      LossCase{"Windows-1252 bytes", "caf\xE9 \x80\r\n", false},
+                      LossCase{"UTF-8 bytes without the mark, read as Windows-1252",
+                               "\xE6\x97\xA5\r\n", false}),
+    test::kRowName);
+
 // Each row is run by an ordinary user in a child process; the parent then checks the message,
 // the watched file's bytes, owner and mode, and that nothing else in the scene changed.
 class SavingCases : public MissionFileTest, public ::testing::WithParamInterface<SaveCase> {};
@@ -170,8 +363,12 @@ TEST_P(SavingCases, endAsStated)
     if (c.needsProtectedSymlinks && !protectedSymlinks())
         GTEST_SKIP() << "fs.protected_symlinks is 0, so the kernel follows any link";
     own(m_scratchFolder.path(), kUser, 0700);
-    Scene scene{m_folder.path(), {}, {}};
+    if (c.edit)
+        c.edit(m_form);
+    Scene scene{m_folder.path(), {}, {}, 0, {}};
     c.plant(scene);
+    if (IsSkipped() || HasFatalFailure())
+        return;
     struct stat before {};
     const bool existed = ::lstat(scene.watched.c_str(), &before) == 0;
     std::vector<std::string> expectedTree = tree(scene.top);
@@ -213,9 +410,12 @@ TEST_P(SavingCases, endAsStated)
             EXPECT_EQ(test::readBytes(scene.watched), kEarlierText);
         }
     } else {
-        const std::size_t limit = c.fate == Fate::Incomplete ? c.sizeLimit : kGolden.size();
+        const std::size_t cut = c.incompleteAt ? c.incompleteAt : c.sizeLimit;
+        const std::size_t limit = c.fate == Fate::Incomplete ? cut : kGolden.size();
         EXPECT_EQ(test::readBytes(scene.watched), kGolden.substr(0, limit));
     }
+    if (c.verify)
+        c.verify(scene);
 }
 
 const std::vector<SaveCase> kSaveCases = {
@@ -325,7 +525,86 @@ const std::vector<SaveCase> kSaveCases = {
      [](Scene& s) {
          s.path = s.watched = file(folder(s, "read-only", 0, 0755) / kName, kUser, 0644);
      },
-     "File too large; the file is now incomplete", Fate::Incomplete, kUser, 0644, 1000},
+     "File too large; the file is now incomplete: it holds the first 1000 of the new file's "
+     "2131 bytes",
+     Fate::Incomplete, kUser, 0644, 1000},
+    {"full disk while writing in place keeps the earlier text",
+     [](Scene& s) { inPlaceOnFullDisk(s, "ext4"); }, "No space left on device", Fate::Kept, kUser,
+     0644},
+    // ext2 cannot reserve; the kernel refuses the write's first page whole, so nothing changed.
+    {"full disk that cannot reserve leaves the earlier text when nothing was written",
+     [](Scene& s) { inPlaceOnFullDisk(s, "ext2"); }, "No space left on device", Fate::Kept, kUser,
+     0644},
+    // The earlier text's one 4 KiB block takes the new text's first page without asking for
+    // space, so only a reservation made before the first byte keeps that page from overwriting
+    // the earlier text when the following pages find the disk full.
+    {.name = "full disk with 4 KiB blocks and a new text of several pages keeps the earlier text",
+     .plant = [](Scene& s) { inPlaceOnFullDisk(s, "ext4", 4096); },
+     .reason = "No space left on device",
+     .fate = Fate::Kept,
+     .owner = kUser,
+     .mode = 0644,
+     .edit =
+         [](MissionForm& form) {
+             std::string instructions;
+             while (instructions.size() < 16 * 1024)
+                 instructions += "Unzip into the missions folder and start a new game. ";
+             form.setText("txtLoaInstructions", instructions);
+         }},
+    {"folder's default access list does not reach the replaced file",
+     [](Scene& s) {
+         const fs::path shared = folder(s, "shared", kUser, 0755);
+         s.path = s.watched = file(shared / kName, kUser, 0640);
+         if (!shell("setfacl -d -m u:" + std::to_string(kOtherUser) + ":r " + quoted(shared)))
+             GTEST_SKIP() << "setfacl is missing or the file system has no access lists";
+     },
+     "", Fate::Replaced, kUser, 0640, RLIM_INFINITY, false, 0,
+     [](const Scene& s) {
+         EXPECT_FALSE(hasAttribute(s.watched, "system.posix_acl_access"));
+         const test::ChildResult other = test::runAs(
+             kOtherUser, [&] { return std::to_string(::open(s.watched.c_str(), O_RDONLY) >= 0); });
+         EXPECT_EQ(other.output, "0");
+     }},
+    {"file bind-mounted into place is written in place",
+     [](Scene& s) {
+         const fs::path mine = folder(s, "own", kUser, 0755);
+         s.watched = file(mine / "source.txt", kUser, 0644);
+         s.path = file(mine / kName, kUser, 0644);
+         if (!shell("mount --bind " + quoted(s.watched) + " " + quoted(s.path)))
+             GTEST_SKIP() << "mount --bind is not allowed here";
+         s.undo.push_back([path = s.path] { shell("umount " + quoted(path)); });
+     },
+     "", Fate::Replaced, kUser, 0644},
+    {"append-only folder is written in place and keeps no temporary",
+     [](Scene& s) {
+         const fs::path mine = folder(s, "append-only", kUser, 0755);
+         s.path = s.watched = file(mine / kName, kUser, 0644);
+         if (!shell("chattr +a " + quoted(mine)))
+             GTEST_SKIP() << "chattr is missing or the file system has no append-only flag";
+         s.undo.push_back([mine] { shell("chattr -a " + quoted(mine)); });
+     },
+     "", Fate::Replaced, kUser, 0644},
+    {"extended attribute is carried over",
+     [](Scene& s) {
+         s.path = s.watched = file(folder(s, "own", kUser, 0755) / kName, kUser, 0644);
+         if (::setxattr(s.path.c_str(), kOrigin, kOriginUrl.data(), kOriginUrl.size(), 0) != 0)
+             GTEST_SKIP() << "the file system keeps no user attributes";
+     },
+     "", Fate::Replaced, kUser, 0644, RLIM_INFINITY, false, 0,
+     [](const Scene& s) { EXPECT_EQ(attribute(s.watched, kOrigin), kOriginUrl); }},
+    {"file capabilities the user cannot copy: written in place like any write",
+     [](Scene& s) {
+         s.path = s.watched = file(folder(s, "own", kUser, 0755) / kName, kUser, 0644);
+         if (!shell("setcap cap_net_raw+ep " + quoted(s.path)))
+             GTEST_SKIP() << "setcap is missing or the file system keeps no capabilities";
+         s.inode = inodeOf(s.path);
+     },
+     "", Fate::Replaced, kUser, 0644, RLIM_INFINITY, false, 0,
+     [](const Scene& s) {
+         // Written in place, and the kernel itself drops capabilities from a written file.
+         EXPECT_EQ(inodeOf(s.watched), s.inode);
+         EXPECT_FALSE(hasAttribute(s.watched, "security.capability"));
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, SavingCases, ::testing::ValuesIn(kSaveCases), test::kRowName);
@@ -355,6 +634,72 @@ TEST_F(MissionFileTest, temporaryIsPrivateFromItsFirstByte)
     EXPECT_EQ(status.st_uid, kUser);
     EXPECT_EQ(test::readBytes(m_out), kEarlierText);
 }
+
+// fsync, failing with EIO for descriptors of the chosen type: linked into this test program, it
+// stands in for the C library's for the core too.
+std::atomic<mode_t> g_failingFsync{0};
+
+}  // namespace
+}  // namespace quillwright
+
+extern "C" int fsync(int fd)
+{
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    struct stat status {};
+    const mode_t failing = quillwright::g_failingFsync.load();
+    if (failing && ::fstat(fd, &status) == 0 && (status.st_mode & S_IFMT) == failing) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
+}
+
+namespace quillwright {
+namespace {
+
+struct FlushCase {
+    std::string name;
+    mode_t failing;   // S_IFDIR: the folder after the rename; S_IFREG: the file
+    bool secondName;  // forces writing in place
+    std::error_code code;
+    bool replaced;
+};
+
+void PrintTo(const FlushCase& c, std::ostream* os) { *os << c.name; }
+
+class FlushFailure : public MissionFileTest, public ::testing::WithParamInterface<FlushCase> {
+protected:
+    void TearDown() override { g_failingFsync = 0; }
+};
+
+TEST_P(FlushFailure, saysWhetherTheFileWasReplaced)
+{
+    const FlushCase& c = GetParam();
+    test::writeBytes(m_out, kEarlierText);
+    if (c.secondName)
+        fs::create_hard_link(m_out, m_folder / "second-name");
+    g_failingFsync = c.failing;
+    const WriteOutcome outcome = write(m_out);
+    g_failingFsync = 0;
+    EXPECT_EQ(test::errorOf(outcome.error).code, c.code) << outcome.error;
+    EXPECT_EQ(test::readBytes(m_out), c.replaced ? kGolden : kEarlierText);
+    if (c.code == Errc::NotConfirmed) {
+        EXPECT_EQ(outcome.error->detail, "Input/output error");
+        EXPECT_EQ(outcome.written, identifyFile(m_out));
+    }
+    std::vector<std::string> names = folderEntries(m_folder.path());
+    EXPECT_EQ(names.size(), c.secondName ? 2u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FlushFailure,
+                         ::testing::Values(FlushCase{"folder after the rename", S_IFDIR, false,
+                                                     Errc::NotConfirmed, true},
+                                           FlushCase{"temporary before the rename", S_IFREG, false,
+                                                     make_error_code(std::errc::io_error), false},
+                                           FlushCase{"file written in place", S_IFREG, true,
+                                                     Errc::NotConfirmed, true}),
+                         test::kRowName);
 
 #else
 

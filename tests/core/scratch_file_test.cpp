@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -15,8 +16,13 @@
 #include <vector>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 #include "quillwright/mission_form.h"
@@ -31,6 +37,17 @@ namespace fs = std::filesystem;
 [[maybe_unused]] std::string word(std::size_t letters, char letter)
 {
     return std::string(letters, letter);
+}
+
+// The error a paragraph wrapped through `scratch` ends in; nothing when it is wrapped.
+std::optional<Error> wrapFailure(const ScratchFile& scratch, std::string& out)
+{
+    try {
+        WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out, scratch);
+    } catch (const Failure& e) {
+        return e.error();
+    }
+    return std::nullopt;
 }
 TEST(WrapScratchFile, staysOnDiskHoldingOnePiecePerLine)
 {
@@ -51,14 +68,8 @@ TEST(WrapScratchFile, unwritableScratchThrowsNamingTheFile)
     test::writeBytes(folder / "plain-file", "x");
     ScratchFile scratch(folder / "plain-file" / "ya.qvx");
     std::string out;
-    try {
-        WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out, scratch);
-        FAIL() << "expected an error";
-    } catch (const Failure& e) {
-        EXPECT_EQ(e.error().step, Step::WriteScratch) << e.what();
-        EXPECT_EQ(e.error().path, scratch.path());
-        EXPECT_EQ(e.error().code, test::kFileAsFolder) << e.what();
-    }
+    test::expectError(wrapFailure(scratch, out), Step::WriteScratch, scratch.path(),
+                      test::kFileAsFolder);
     EXPECT_TRUE(out.empty());
 }
 
@@ -188,6 +199,61 @@ TEST_F(ScratchProgramFolder, openFolderAndFileAreTightened)
     EXPECT_EQ(modeOf(m_folder / "ya.qvx"), 0600u);
 }
 
+// A runtime folder reached through a link is passed over by the same rule every use applies,
+// so the cache folder is used and works.
+TEST_F(ScratchProgramFolder, linkedRuntimeFolderIsPassedOver)
+{
+    test::TempFolder target;
+    ASSERT_EQ(::chmod(target.path().c_str(), 0700), 0);
+    const fs::path link = m_cache / "runtime";
+    fs::create_symlink(target.path(), link);
+    for (const std::string& given : {link.string(), link.string() + "/"}) {
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", given.c_str());
+        const ScopedEnv cache("XDG_CACHE_HOME", m_cache.path().c_str());
+        const ScratchFile scratch = ScratchFile::inUserFolder();
+        EXPECT_EQ(scratch.path(), m_folder / "ya.qvx") << given;
+        EXPECT_EQ(wrap(scratch), "two  words\r\n");
+    }
+}
+
+// Another process keeps the lock: the wait ends and names that process.
+TEST_F(ScratchProgramFolder, lockHeldElsewhereEndsTheWait)
+{
+    const ScratchFile scratch(m_cache / "ya.qvx");
+    test::writeBytes(scratch.path(), "");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(scratch.path().c_str(), O_RDONLY);
+        ::flock(fd, LOCK_EX);
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char x;
+    ASSERT_EQ(::read(ready[0], &x, 1), 1);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<Error> error;
+    try {
+        wrap(scratch);
+    } catch (const Failure& failure) {
+        error = failure.error();
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, Errc::ScratchLockHeld);
+    EXPECT_NE(error->detail.find("(process " + std::to_string(holder) + ")"), std::string::npos)
+        << error->detail;
+    EXPECT_GE(waited, ScratchFile::kLockWait);
+    EXPECT_LT(waited, ScratchFile::kLockWait + std::chrono::seconds(2));
+}
+
 TEST_F(ScratchProgramFolder, anotherUsersFolderIsRefused)
 {
     if (::geteuid() != 0)
@@ -195,14 +261,9 @@ TEST_F(ScratchProgramFolder, anotherUsersFolderIsRefused)
     fs::create_directory(m_folder);
     ASSERT_EQ(::chown(m_folder.c_str(), kOtherUser, kOtherUser), 0);
     ::chmod(m_folder.c_str(), 0777);
-    try {
-        wrap(userScratch());
-        FAIL() << "expected a refusal";
-    } catch (const Failure& e) {
-        EXPECT_EQ(e.error().step, Step::UseScratchFolder) << e.what();
-        EXPECT_EQ(e.error().path, m_folder);
-        EXPECT_EQ(e.error().code, Errc::OtherOwner) << e.what();
-    }
+    std::string out;
+    test::expectError(wrapFailure(userScratch(), out), Step::UseScratchFolder, m_folder,
+                      Errc::OtherOwner);
     EXPECT_FALSE(fs::exists(m_folder / "ya.qvx"));
     EXPECT_EQ(modeOf(m_folder), 0777u);
 }
@@ -211,14 +272,9 @@ TEST_F(ScratchProgramFolder, linkInItsPlaceIsRefused)
 {
     fs::create_directory(m_cache / "elsewhere");
     fs::create_directory_symlink(m_cache / "elsewhere", m_folder);
-    try {
-        wrap(userScratch());
-        FAIL() << "expected a refusal";
-    } catch (const Failure& e) {
-        EXPECT_EQ(e.error().step, Step::UseScratchFolder) << e.what();
-        EXPECT_EQ(e.error().path, m_folder);
-        EXPECT_EQ(e.error().code, std::errc::too_many_symbolic_link_levels) << e.what();
-    }
+    std::string out;
+    test::expectError(wrapFailure(userScratch(), out), Step::UseScratchFolder, m_folder,
+                      make_error_code(std::errc::too_many_symbolic_link_levels));
     EXPECT_FALSE(fs::exists(m_cache / "elsewhere" / "ya.qvx"));
 }
 
@@ -230,14 +286,8 @@ TEST(WrapScratchFile, plantedLinkIsNotFollowed)
     fs::create_symlink(folder / "victim", folder / "ya.qvx");
     const ScratchFile scratch(folder / "ya.qvx");
     std::string out;
-    try {
-        WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out, scratch);
-        FAIL() << "expected a refusal";
-    } catch (const Failure& e) {
-        EXPECT_EQ(e.error().step, Step::UseScratchFile) << e.what();
-        EXPECT_EQ(e.error().path, scratch.path());
-        EXPECT_EQ(e.error().code, std::errc::too_many_symbolic_link_levels) << e.what();
-    }
+    test::expectError(wrapFailure(scratch, out), Step::UseScratchFile, scratch.path(),
+                      make_error_code(std::errc::too_many_symbolic_link_levels));
     EXPECT_EQ(test::readBytes(folder / "victim"), "keep me");
 }
 

@@ -13,6 +13,8 @@
 #include <system_error>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "quillwright/error.h"
 
 #ifndef _WIN32
@@ -43,6 +45,17 @@ inline const std::error_code kFileAsFolder = make_error_code(std::errc::not_a_di
 
 // The error an outcome carries, for comparing its parts.
 inline Error errorOf(const std::optional<Error>& error) { return error.value_or(Error{}); }
+
+// What failed, on which file, with which code: the parts of an error that do not depend on
+// the wording.
+inline void expectError(const std::optional<Error>& error, Step step,
+                        const std::filesystem::path& path, std::error_code code)
+{
+    ASSERT_TRUE(error) << "expected an error";
+    EXPECT_EQ(error->step, step) << error;
+    EXPECT_EQ(error->path, path) << error;
+    EXPECT_EQ(error->code, code) << error;
+}
 
 // A table row's name as GoogleTest accepts it: letters and digits, the rest as '_'.
 inline std::string rowName(std::string name)

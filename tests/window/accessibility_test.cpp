@@ -160,6 +160,28 @@ private slots:
         QVERIFY(!aboutChildren.contains(QStringLiteral("Line1(1)")));
     }
 
+    // Errors come as alert boxes; a file written says so on the Create File button (Qt tells
+    // the reader of each change of its description), and a failed run takes the word back.
+    void createFileAnnouncesItsOutcome()
+    {
+        WindowFixture f;
+        f.showPage(4);
+        QWidget* create = f.widget("cmdCreateFile");
+        QAccessibleInterface* button = accessible(create);
+        QVERIFY(button->text(QAccessible::Description).isEmpty());
+        const QString out = f.path(QStringLiteral("out.txt"));
+        f.window->form().setText("txtCreOutputFile", out.toStdString());
+        QTest::mouseClick(create, Qt::LeftButton);
+        QCOMPARE(button->text(QAccessible::Description),
+                 QStringLiteral("The mission file was written to %1.")
+                     .arg(QDir::toNativeSeparators(out)));
+
+        f.window->form().setText("txtCreOutputFile",
+                                 f.path(QStringLiteral("missing/out.txt")).toStdString());
+        answerMessages([&] { QTest::mouseClick(create, Qt::LeftButton); });
+        QVERIFY(button->text(QAccessible::Description).isEmpty());
+    }
+
     void aboutPictureHasAName()
     {
         WindowFixture f;

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: MIT
+#include <QAccessible>
 #include <QAction>
+#include <QClipboard>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
 #include "gui_support.h"
+#include "page_tables.h"
 
 using namespace quillwright;
 using namespace quillwright::window;
@@ -44,6 +47,56 @@ void chooseWithKeys(QComboBox* box, int index)
         QTest::keyClick(box, Qt::Key_Down);
     while (box->currentIndex() > index)
         QTest::keyClick(box, Qt::Key_Up);
+}
+
+// The ways text reaches a single-line box or a drop-down's edit part.
+enum class TextRoute { Typed, Pasted, AccessibleValue, AccessibleReplace, Undone };
+
+// Puts `text` into `edit` by `route`, as a user, a paste, a screen reader or dictation tool
+// (through the accessibility interface the desktop's bus calls into) or an undo would.
+void putText(QLineEdit* edit, const QString& text, TextRoute route)
+{
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
+    switch (route) {
+    case TextRoute::Typed: retype(edit, text); break;
+    case TextRoute::Pasted:
+        QGuiApplication::clipboard()->setText(text);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit->text(), text);
+        break;
+    case TextRoute::AccessibleValue: accessible->setText(QAccessible::Value, text); break;
+    case TextRoute::AccessibleReplace:
+        accessible->editableTextInterface()->replaceText(
+            0, accessible->textInterface()->characterCount(), text);
+        break;
+    case TextRoute::Undone:
+        // Set from outside, then typed over and undone: the box goes back to `text`.
+        accessible->setText(QAccessible::Value, text);
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral(" and more"));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        break;
+    }
+    QCOMPARE(edit->text(), text);
+}
+
+// The text the file holds for a single-line control, or a null string when it is not found.
+QString writtenValue(const QList<QByteArray>& lines, Field field)
+{
+    if (field == Field("txtGenDate"))
+        return lines.size() > 1 ? QString::fromLatin1(lines[1].mid(1)) : QString();
+    int skip = 0;
+    for (std::size_t i = 0; i < field.index(); ++i)
+        skip += !field.label().empty() && Field::at(i).label() == field.label();
+    const QByteArray label = QByteArray(field.label().data(), qsizetype(field.label().size()));
+    for (const QByteArray& line : lines) {
+        if (line.startsWith(label) && skip-- == 0)
+            return QString::fromLatin1(line.mid(label.size()));
+    }
+    return {};
 }
 
 QByteArray goldenForToday()
@@ -105,60 +158,9 @@ private slots:
         setOutputPath(f, out);
         clickCreate(f);
 
-        const QString today = Form1::todayText();
-        const QByteArray divider(83, '=');
         const QByteArray expected =
-            divider + "\r\n " + today.toLatin1() + "\r\n" + divider +
-            "\r\n\r\n"
-            "Author                  : Ada Rook\r\n"
-            "Contact Info            : ada@example.com\r\n"
-            "Homepage                : Not Entered\r\n"
-            "Date of Release         : Jan 5, 2027\r\n"
-            "\r\n"
-            "Description             : Storm the cliff keep at dawn: three ways in, one way \r\n"
-            "                          out, and a bell that wakes the garrison.\r\n"
-            "\r\n"
-            "Briefing                : Yes\r\n"
-            "\r\n" +
-            divider +
-            "\r\n"
-            "\r\n* Playing Information *\r\n\r\n"
-            "Game                    : Gloamreach: The Sablemark\r\n"
-            "Mission Title           : The Bell at Dawn\r\n"
-            "File Name               : bell.mis\r\n"
-            "Difficulty Settings     : Yes\r\n"
-            "Equipment Store         : No\r\n"
-            "Map                     : Parchment\r\n"
-            "Auto Map                : No\r\n"
-            "New Graphics            : No\r\n"
-            "New Sounds              : No\r\n"
-            "Multi-Language Support  : No\r\n"
-            "\r\n"
-            "Briefing                : Yes\r\n"
-            "     Length             : \r\n"
-            "     Size               : 12 KB\r\n"
-            "\r\n"
-            "Difficulty Level Info   : Squire, Knight\r\n"
-            "\r\n* Construction *\r\n\r\n"
-            "Base                    : Old Keep\r\n"
-            "Build Time              : Not Entered\r\n"
-            "\r\n" +
-            divider +
-            "\r\n"
-            "\r\n* Loading Information *\r\n\r\n"
-            "Unzip into missions.\r\n"
-            "\r\n" +
-            divider +
-            "\r\n"
-            "\r\n* Copyright Information *\r\n\r\n"
-            "This level is by Ada Rook 2026\r\n"
-            "\r\n"
-            "Share it freely.\r\n"
-            "\r\n"
-            "This level was not made and is not supported by Corvalin Studios or Pemberine \r\n"
-            "Interactive.\r\n"
-            "\r\n"
-            "      (This text file was created with the Quillwright)\r\n";
+            readFile(QStringLiteral(QUILLWRIGHT_TEST_DATA "/typed_bell_at_dawn.txt"))
+                .replace("Jun 12, 1999", Form1::todayText().toLatin1());
         QCOMPARE(readFile(out), expected);
 
         // The placeholders show in the fields at once, and the preview shows the file.
@@ -252,6 +254,77 @@ private slots:
         QVERIFY(readFile(out).contains("Briefing                : Yes\r\n"
                                        "     Length             : n/a\r\n"
                                        "     Size               : n/a\r\n"));
+    }
+
+    // Whatever a box shows when Create File runs is what the file holds, however the text got
+    // there; a drop-down's edit part changes no choice and runs no handler.
+    void whatABoxShowsIsWhatIsWritten_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("route");
+        QTest::addColumn<QString>("text");
+        const std::pair<TextRoute, const char*> routes[] = {
+            {TextRoute::Typed, "typed"},
+            {TextRoute::Pasted, "pasted"},
+            {TextRoute::AccessibleValue, "set as accessible value"},
+            {TextRoute::AccessibleReplace, "replaced through accessible editable text"},
+            {TextRoute::Undone, "undone back to"},
+        };
+        for (const FieldInfo& info : kFieldTable) {
+            if (info.kind == FieldKind::MultiLine || info.name == "txtCreOutputFile" ||
+                info.name == "txtCopPart1")
+                continue;
+            const QString text = info.kind == FieldKind::DropDown
+                                     ? QStringLiteral("Yes")
+                                     : QStringLiteral("Ada Rook's %1").arg(toQString(info.name));
+            for (const auto& [route, how] : routes) {
+                QTest::addRow("%s %s", info.name.data(), how)
+                    << toQString(info.name) << int(route) << text;
+            }
+        }
+        // Emptied: the writer's placeholder goes into the file and back into the box.
+        for (const auto& [route, how] : routes) {
+            if (route != TextRoute::Undone)
+                QTest::addRow("txtGenAuthor emptied, %s", how)
+                    << QStringLiteral("txtGenAuthor") << int(route) << QString();
+        }
+    }
+
+    void whatABoxShowsIsWhatIsWritten()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, route);
+        QFETCH(QString, text);
+        WindowFixture f;
+        const Field field(std::string_view(control.toStdString()));
+        MissionForm& form = f.window->form();
+        form.setEnabled(field, true);
+        QWidget* widget = f.widget(field.name());
+        auto* combo = qobject_cast<QComboBox*>(widget);
+        auto* edit = combo ? combo->lineEdit() : qobject_cast<QLineEdit*>(widget);
+        for (int page = 0; page < f.tabs()->count(); ++page) {
+            if (f.window
+                    ->control(toQString(pageTables()[std::size_t(page)].frameName).toStdString())
+                    ->isAncestorOf(widget))
+                f.showPage(page);
+        }
+        putText(edit, text, TextRoute(route));
+        if (QTest::currentTestFailed())
+            return;
+
+        const QString out = f.path(QStringLiteral("out.txt"));
+        form.setText("txtCreOutputFile", out.toStdString());
+        f.window->cmdCreateFile_Click();
+        const QList<QByteArray> lines = readFile(out).split('\n');
+        const QString written = writtenValue(lines, field).chopped(1);  // less the CR
+        QCOMPARE(written, edit->text());
+        QCOMPARE(written, text.isEmpty() ? QStringLiteral("Not Entered") : text);
+        if (combo)
+            QCOMPARE(form.listIndex(field), std::int16_t(-1));
+        for (const char* dependent : {"txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength"}) {
+            if (field.name() != dependent)
+                QVERIFY2(!f.widget(dependent)->isEnabled(), dependent);
+        }
     }
 
     void difficultyHintIsWrittenEnabledOrNot()

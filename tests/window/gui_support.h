@@ -6,11 +6,13 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "app_font.h"
@@ -100,7 +102,12 @@ inline void typeText(QWidget* widget, const QString& text)
     }
 }
 
-inline void initApplicationLook() { applyDesignLook(*qApp); }
+// The program's look; and settings kept where tests keep them, not with the user's own.
+inline void initApplicationLook()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    applyDesignLook(*qApp);
+}
 
 // A dark desktop theme, as a user's colour scheme would hand it to the application.
 inline QPalette darkPalette()
@@ -130,13 +137,57 @@ inline QPalette darkPalette()
     return palette;
 }
 
-// The application palette for as long as it lives.
+// The application palette for as long as it lives, polished by the application's style as Qt
+// polishes every palette a desktop theme hands over.
 struct PaletteScope {
     QPalette saved = QApplication::palette();
-    explicit PaletteScope(const QPalette& palette) { QApplication::setPalette(palette); }
+    explicit PaletteScope(QPalette palette)
+    {
+        QApplication::style()->polish(palette);
+        QApplication::setPalette(palette);
+    }
     ~PaletteScope() { QApplication::setPalette(saved); }
     PaletteScope(const PaletteScope&) = delete;
     PaletteScope& operator=(const PaletteScope&) = delete;
 };
+
+// Every message box shown while `action` ran, and the last one's title and default button.
+struct Asked {
+    int count = 0;
+    QStringList texts;
+    QString title;
+    QString defaultButton;
+};
+
+// Answers every message box while `action` runs: a box with the button whose text is `press`
+// with that button; otherwise a box with OK with OK, and any other with Enter (its default).
+inline Asked answerQuestions(const QString& press, const std::function<void()>& action)
+{
+    Asked asked;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        ++asked.count;
+        asked.texts << box->text();
+        asked.title = box->windowTitle();
+        asked.defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        for (QAbstractButton* button : box->buttons()) {
+            if (!press.isEmpty() && button->text() == press) {
+                button->click();
+                return;
+            }
+        }
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
+        else
+            QTest::keyClick(box, Qt::Key_Return);
+    });
+    timer.start();
+    action();
+    return asked;
+}
 
 }  // namespace quillwright::window::test

@@ -7,10 +7,13 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyleOptionFrame>
 #ifndef QUILLWRIGHT_ICON_PNG_DIR
 #include <QSvgRenderer>
 #endif
+#include <QTabBar>
 #include <QTextEdit>
 #include <QWheelEvent>
 #include <QtTest/qtestspontaneevent.h>
@@ -68,15 +71,18 @@ int pageOf(std::string_view control)
     return -1;
 }
 
-// Turns the mouse wheel over `widget` as the desktop delivers it: a spontaneous event, which
-// Qt passes up to the parents and uses to move the focus, as a sent one is not.
+// Turns the mouse wheel over `widget` the way the desktop delivers it: a spontaneous event to
+// the window, which hands it to the widget under the pointer and, on the way, gives the focus
+// to a widget whose focus policy takes it on a wheel. A widget's own sendEvent would skip both.
 void turnWheel(QWidget* widget, int notches)
 {
-    const QPointF local = widget->rect().center();
-    QWheelEvent wheel(local, widget->mapToGlobal(local), QPoint(), QPoint(0, -120 * notches),
+    QWidget* window = widget->window();
+    const QPoint local = widget->mapTo(window, widget->rect().center());
+    QWheelEvent wheel(local, window->mapToGlobal(local), QPoint(), QPoint(0, -120 * notches),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QSpontaneKeyEvent::setSpontaneous(&wheel);
-    QApplication::sendEvent(widget, &wheel);
+    // notify, not sendEvent: sendEvent would clear the spontaneous flag.
+    QApplication::instance()->notify(window->windowHandle(), &wheel);
 }
 
 QWidget* focusedControl()
@@ -264,6 +270,45 @@ private slots:
                  qPrintable(QString::number(changed)));
     }
 
+    // The tab strip's focus frame stands out from what is behind it at 3:1 or more, as the
+    // other focus rings do, all round the selected tab's caption.
+    void tabStripFocusFrameIsClearlyVisible_data()
+    {
+        designColoursOnLightPalettesReadableOnDarkOnes_data();
+    }
+
+    void tabStripFocusFrameIsClearlyVisible()
+    {
+        QFETCH(bool, dark);
+        PaletteScope palette(dark ? darkPalette() : QApplication::palette());
+        WindowFixture f;
+        QTabBar* bar = f.tabs()->tabBar();
+        f.widget("txtGenAuthor")->setFocus();
+        const QImage before = bar->grab().toImage();
+        bar->setFocus(Qt::TabFocusReason);
+        QVERIFY(bar->hasFocus());
+        const QImage after = bar->grab().toImage();
+        const QRect tab = bar->tabRect(bar->currentIndex());
+        int strong = 0;
+        QRect ring;
+        for (int y = tab.top(); y <= tab.bottom(); ++y) {
+            for (int x = tab.left(); x <= tab.right(); ++x) {
+                if (contrastRatio(QColor(before.pixel(x, y)), QColor(after.pixel(x, y))) >= 3.0) {
+                    ++strong;
+                    ring |= QRect(x, y, 1, 1);
+                }
+            }
+        }
+        // At least a one-pixel line all round the caption.
+        const int caption = bar->fontMetrics().horizontalAdvance(bar->tabText(bar->currentIndex()));
+        QVERIFY2(ring.width() >= caption && strong >= 2 * (ring.width() + ring.height()) - 4,
+                 qPrintable(QStringLiteral("%1 pixels at 3:1 in %2x%3 round a %4 px caption")
+                                .arg(strong)
+                                .arg(ring.width())
+                                .arg(ring.height())
+                                .arg(caption)));
+    }
+
     // At 1.5x a box's edges fall on half pixels; each of its four frame lines must still show.
     void multiLineBoxesKeepTheirWholeFrameAtFractionalScale()
     {
@@ -291,6 +336,48 @@ private slots:
             QVERIFY2(framed(0, 0, 0, 1, h), name);
             QVERIFY2(framed(w - 1, 0, 0, 1, h), name);
         }
+    }
+
+    void loadingPageRuleShowsAtEveryScale_data()
+    {
+        QTest::addColumn<qreal>("scale");
+        for (qreal scale : {1.0, 1.25, 1.5, 1.75, 2.0})
+            QTest::addRow("%gx", scale) << scale;
+    }
+
+    // The rule under the construction rows is one pixel high; at fractional scales its one
+    // pixel must still be drawn all along, not fall between device pixels.
+    void loadingPageRuleShowsAtEveryScale()
+    {
+        QFETCH(qreal, scale);
+        WindowFixture f;
+        f.showPage(2);
+        // The whole window: below the menu bar and the tab strip the rule's edges fall on
+        // fractions of a device pixel, as on screen.
+        QWidget* window = f.window.get();
+        QWidget* rule = f.widget("Line1");
+        QPixmap pixmap((QSizeF(window->size()) * scale).toSize());
+        pixmap.setDevicePixelRatio(scale);
+        pixmap.fill(Qt::transparent);
+        window->render(&pixmap);
+        const QImage image = pixmap.toImage();
+        const QColor behind = rule->parentWidget()->palette().color(QPalette::Window);
+        const QRect place(rule->mapTo(window, QPoint(0, 0)), rule->size());
+        const int top = qFloor(place.y() * scale) - 1;
+        const int bottom = qCeil((place.y() + place.height()) * scale) + 1;
+        const int left = qCeil(place.x() * scale);
+        const int right = qFloor((place.x() + place.width()) * scale) - 1;
+        int drawn = 0;
+        for (int x = left; x <= right; ++x) {
+            for (int y = top; y <= bottom; ++y) {
+                if (contrastRatio(QColor(image.pixel(x, y)), behind) >= 3.0) {
+                    ++drawn;
+                    break;
+                }
+            }
+        }
+        QVERIFY2(drawn >= (right - left + 1) * 99 / 100,
+                 qPrintable(QStringLiteral("%1 of %2 columns").arg(drawn).arg(right - left + 1)));
     }
 
     void designColoursOnLightPalettesReadableOnDarkOnes_data()
@@ -331,6 +418,52 @@ private slots:
             QVERIFY2(contrastRatio(light, behind) < 1.5, qPrintable(light.name()));
         else
             QCOMPARE(light, QColor(Qt::white));
+    }
+
+    void greyedTextReadsYetLooksGreyed_data()
+    {
+        designColoursOnLightPalettesReadableOnDarkOnes_data();
+    }
+
+    // The greyed boxes hold real content (the game's name, the hints, the copyright sentence
+    // that must be included): their text reaches 4.5:1 on the background drawn behind it, in
+    // the pixels on screen, and still stands apart from the normal text.
+    void greyedTextReadsYetLooksGreyed()
+    {
+        QFETCH(bool, dark);
+        PaletteScope palette(dark ? darkPalette() : QApplication::palette());
+        WindowFixture f;
+        for (const char* name :
+             {"txtPlaGame", "txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength", "txtCopPart3"}) {
+            f.showPage(pageOf(name));
+            QWidget* box = f.widget(name);
+            QVERIFY2(!box->isEnabled(), name);
+            const QImage image = box->grab().toImage();
+            QHash<QRgb, int> counts;
+            for (int y = 3; y < image.height() - 3; ++y) {
+                for (int x = 3; x < image.width() - 3; ++x)
+                    ++counts[image.pixel(x, y)];
+            }
+            QRgb background = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+                if (it.value() > counts.value(background))
+                    background = it.key();
+            }
+            // The cores of the strokes: the edges of thin anti-aliased strokes are paler.
+            double strongest = 0;
+            for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+                strongest =
+                    std::max(strongest, contrastRatio(QColor(it.key()), QColor(background)));
+            QVERIFY2(strongest >= 4.5, qPrintable(QStringLiteral("%1: %2:1 on %3")
+                                                      .arg(name)
+                                                      .arg(strongest)
+                                                      .arg(QColor(background).name())));
+            const QColor greyed = box->palette().color(QPalette::Disabled, QPalette::Text);
+            const QColor normal = box->palette().color(QPalette::Active, QPalette::Text);
+            QVERIFY2(contrastRatio(greyed, QColor(background)) >= 4.5, name);
+            QVERIFY2(contrastRatio(greyed, normal) >= 1.5,
+                     qPrintable(greyed.name() + QStringLiteral(" beside ") + normal.name()));
+        }
     }
 
     // The preview's monospaced face reaches its document once the page is shown, also when the
@@ -374,6 +507,47 @@ private slots:
         QCOMPARE(placeInside(available, frame), expected);
     }
 
+    // 1366x768 at 1.5x, below a top panel: the window is taller than the screen. The pages
+    // scroll, and the Tab key reaches Briefing File and scrolls it into view.
+    void pagesScrollWhenTheScreenIsTooSmall()
+    {
+        WindowFixture f;
+        const QRect small(0, 18, 910, 494);
+        scrollIfTooLarge(f.window.get(), small);
+        // The program does this before the window is shown; here the new scroll area in a
+        // shown window shows itself once events run.
+        QApplication::processEvents();
+        auto* area = qobject_cast<QScrollArea*>(f.window->centralWidget());
+        QVERIFY(area);
+        const QSize frame = f.window->frameGeometry().size();
+        QVERIFY2(frame.width() <= small.width() && frame.height() <= small.height(),
+                 qPrintable(QStringLiteral("%1x%2").arg(frame.width()).arg(frame.height())));
+        f.showPage(1);
+        f.widget("cboPlaMultLanguage")->setFocus();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedControl(), f.widget("cboPlaBriefing"));
+        QWidget* briefing = f.widget("cboPlaBriefing");
+        const QRect shown(briefing->mapTo(area->viewport(), QPoint(0, 0)), briefing->size());
+        QVERIFY2(area->viewport()->rect().contains(shown),
+                 qPrintable(QStringLiteral("%1,%2 in %3x%4")
+                                .arg(shown.x())
+                                .arg(shown.y())
+                                .arg(area->viewport()->width())
+                                .arg(area->viewport()->height())));
+        QVERIFY(area->horizontalScrollBar()->maximum() == 0);
+    }
+
+    void windowThatFitsIsLeftAsItIs()
+    {
+        WindowFixture f;
+        QWidget* client = f.window->centralWidget();
+        const QSize size = f.window->size();
+        scrollIfTooLarge(f.window.get(), QRect(0, 0, 1280, 1024));
+        QCOMPARE(f.window->centralWidget(), client);
+        QCOMPARE(f.window->size(), size);
+        QCOMPARE(client->size(), QSize(654, 545));
+    }
+
     void windowsOpenInsideTheAvailableArea()
     {
         WindowFixture f;
@@ -389,20 +563,32 @@ private slots:
 
     // Scrolling down a page must not change an answer on the way; once the user has put the
     // focus in the box, the wheel steps through the list and runs its handler.
+    void wheelChangesADropDownOnlyOnceItHasTheFocus_data()
+    {
+        QTest::addColumn<QString>("focused");
+        QTest::newRow("focus in a box") << QStringLiteral("txtPlaLevelName");
+        QTest::newRow("focus on the tab strip") << QStringLiteral("TabStrip1");
+    }
+
     void wheelChangesADropDownOnlyOnceItHasTheFocus()
     {
+        QFETCH(QString, focused);
         WindowFixture f;
         f.showPage(1);
         auto* briefing = f.widget<QComboBox>("cboPlaBriefing");
-        QWidget* title = f.widget("txtPlaLevelName");
-        title->setFocus();
+        QWidget* before = f.widget(focused.toStdString());
+        before->setFocus();
+        before = focusedControl();
         // Over the edit part and over the arrow, which belongs to the box itself.
+        QCOMPARE(f.window->childAt(briefing->lineEdit()->mapTo(
+                     f.window.get(), briefing->lineEdit()->rect().center())),
+                 briefing->lineEdit());
         turnWheel(briefing->lineEdit(), 2);
         turnWheel(briefing, 2);
         QCOMPARE(f.window->form().listIndex("cboPlaBriefing"), -1);
         QCOMPARE(briefing->currentText(), QStringLiteral("No"));
         QVERIFY(!f.widget("txtPlaFileSize")->isEnabled());
-        QCOMPARE(focusedControl(), title);
+        QCOMPARE(focusedControl(), before);
 
         briefing->setFocus();
         turnWheel(briefing, 1);

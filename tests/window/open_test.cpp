@@ -1,20 +1,27 @@
 // SPDX-License-Identifier: MIT
+#include <QAbstractButton>
 #include <QAction>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTextEdit>
 #include <QUrl>
 
+#include <filesystem>
 #include <tuple>
 
 #include "command_line.h"
+#include "draft.h"
 #include "gui_support.h"
+#include "quillwright/build_info.h"
 #include "quillwright/mission_file.h"
+#include "recent_files.h"
 
 using namespace quillwright;
 using namespace quillwright::window;
@@ -53,6 +60,31 @@ QByteArray golden()
 }
 
 // The file path as the output box shows it.
+// Presses `button` on the next question box while `action` runs; how many were asked.
+template <typename Action>
+int answerQuestion(QMessageBox::StandardButton button, Action action)
+{
+    int asked = 0;
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->button(button))
+            return;
+        ++asked;
+        box->button(button)->click();
+    });
+    timer.start();
+    action();
+    return asked;
+}
+
+void clearRecentFiles()
+{
+    for (const QString& path : RecentFiles::list())
+        RecentFiles::remove(path);
+}
+
 std::string shownPath(const QString& path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString();
@@ -69,6 +101,14 @@ bool dropFile(QWidget* target, const QString& path)
     QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &drop);
     return enter.isAccepted() && drop.isAccepted();
+}
+
+const QString kOpenAnyway = QStringLiteral("&Open and Lose Changes");
+
+void clickCreateFile(WindowFixture& f)
+{
+    f.showPage(4);
+    QTest::mouseClick(f.widget("cmdCreateFile"), Qt::LeftButton);
 }
 
 }  // namespace
@@ -113,8 +153,9 @@ private slots:
         QStringList entries;
         for (const QAction* action : menu->actions())
             entries << action->objectName() + QLatin1Char('=') + action->text();
-        QCOMPARE(entries, (QStringList{"mnuOpen=&Open...", "mnuExit=E&xit"}));
-        QVERIFY(menu->actions().front()->shortcut().isEmpty());
+        QCOMPARE(entries,
+                 (QStringList{"mnuOpen=&Open...", "mnuOpenRecent=Open &Recent", "mnuExit=E&xit"}));
+        QCOMPARE(menu->actions().front()->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_O));
 
         QStringList filters;
         QTimer timer;
@@ -134,6 +175,167 @@ private slots:
         QVERIFY(filters.value(0).startsWith(QStringLiteral("Text files (*.txt")));
         QCOMPARE(f.window->form().text("txtCreOutputFile"), shownPath(path));
         QCOMPARE(f.window->form().text("txtGenDate"), "Jun 12, 1999");
+    }
+
+    // Ctrl+O and Ctrl+Q work from inside a field, beside the menus and their access keys.
+    void controlOOpensAndControlQExits()
+    {
+        WindowFixture f;
+        int dialogs = 0;
+        QTimer timer;
+        timer.setInterval(10);
+        connect(&timer, &QTimer::timeout, [&] {
+            if (auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) {
+                ++dialogs;
+                dialog->reject();
+            }
+        });
+        timer.start();
+        QWidget* author = f.widget("txtGenAuthor");
+        author->setFocus();
+        QTest::keyClick(author, Qt::Key_O, Qt::ControlModifier);
+        QCOMPARE(dialogs, 1);
+        timer.stop();
+
+        writeFile(QString::fromStdString(f.window->scratchFile().path().string()), "x");
+        QApplication::setActiveWindow(f.window.get());
+        QVERIFY(QTest::qWaitForWindowActive(f.window.get()));
+        QTest::keyClick(author, Qt::Key_Q, Qt::ControlModifier);
+        QVERIFY(!f.window->isVisible());
+        QVERIFY(!QFile::exists(QString::fromStdString(f.window->scratchFile().path().string())));
+    }
+
+    // Files opened or written come first in File > Open Recent, each once, at most six; an
+    // entry opens its file, and one that is gone is said so and dropped.
+    void openRecentOffersTheLastFiles()
+    {
+        clearRecentFiles();
+        WindowFixture f;
+        auto* recent = f.window->findChild<QMenu*>(QStringLiteral("mnuOpenRecent"));
+        QVERIFY(!recent->isEnabled());
+        QStringList paths;
+        for (int i = 0; i < 7; ++i) {
+            paths.prepend(f.path(QStringLiteral("mission-%1.txt").arg(i)));
+            writeFile(paths.front(), golden());
+            QVERIFY(f.window->openFile(paths.front()));
+        }
+        QVERIFY(f.window->openFile(paths[3]));
+        const QString written = f.path(QStringLiteral("written.txt"));
+        f.window->form().setText("txtCreOutputFile", written.toStdString());
+        f.window->cmdCreateFile_Click();
+        const QStringList expected{written, paths[3], paths[0], paths[1], paths[2], paths[4]};
+        QStringList shown;
+        for (const QString& path : expected)
+            shown << QDir::toNativeSeparators(path);
+        QCOMPARE(RecentFiles::list(), shown);
+        QVERIFY(recent->isEnabled());
+
+        emit recent->aboutToShow();
+        QCOMPARE(recent->actions().size(), 6);
+        QCOMPARE(recent->actions()[2]->text(), QStringLiteral("&3 ") + shown[2]);
+        recent->actions()[2]->trigger();
+        QCOMPARE(f.window->form().text("txtCreOutputFile"), shownPath(paths[0]));
+        // Kept back by the author's own changes: nothing opens, and the entry stays.
+        QTest::keyClick(f.widget("txtGenAuthor"), Qt::Key_A, Qt::ControlModifier);
+        typeText(f.widget("txtGenAuthor"), QStringLiteral("Ada"));
+        emit recent->aboutToShow();
+        const Asked kept = answerQuestions({}, [&] { recent->actions()[1]->trigger(); });
+        QCOMPARE(kept.count, 1);
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Ada");
+        QCOMPARE(RecentFiles::list().size(), 6);
+        answerQuestions(kOpenAnyway, [&] { recent->actions()[0]->trigger(); });
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Not Entered");
+
+        QFile::remove(paths[1]);
+        emit recent->aboutToShow();
+        QAction* gone = nullptr;
+        for (QAction* entry : recent->actions()) {
+            if (entry->text().endsWith(shown[3]))
+                gone = entry;
+        }
+        QVERIFY(gone);
+        const CaughtMessage refused = answerMessages([&] { gone->trigger(); });
+        QCOMPARE(refused.count, 1);
+        QVERIFY(!RecentFiles::list().contains(shown[3]));
+        clearRecentFiles();
+    }
+
+    // Typed text is kept in a private draft; a window closed without Create File leaves it,
+    // and the next start brings it back on request, choices and greyed boxes as they were.
+    void draftBringsBackWhatWasTyped()
+    {
+        QTemporaryDir home;
+        const QString draft = home.filePath(QStringLiteral("state/quillwright/draft.json"));
+        {
+            WindowFixture f;
+            f.window->keepDrafts(draft);
+            typeText(f.widget("txtGenAuthor"), QStringLiteral("Ada Rook"));
+            f.showPage(1);
+            auto* briefing = f.widget<QComboBox>("cboPlaBriefing");
+            briefing->setFocus();
+            QTest::keyClick(briefing, Qt::Key_Down);
+            QTest::keyClick(briefing, Qt::Key_Down);
+            QVERIFY(f.widget("txtPlaFileSize")->isEnabled());
+            QTRY_VERIFY(QFile::exists(draft));
+            namespace fs = std::filesystem;
+            QCOMPARE(fs::status(draft.toStdString()).permissions(),
+                     fs::perms::owner_read | fs::perms::owner_write);
+            QCOMPARE(fs::status(QFileInfo(draft).path().toStdString()).permissions(),
+                     fs::perms::owner_all);
+            f.window->cmdExit_Click();
+            QVERIFY(!f.window->isVisible());
+        }
+        QVERIFY(QFile::exists(draft));
+        WindowFixture f;
+        f.window->keepDrafts(draft);
+        QCOMPARE(answerQuestion(QMessageBox::Yes, [&] { f.window->offerDraft(); }), 1);
+        QCOMPARE(f.widget<QLineEdit>("txtGenAuthor")->text(), QStringLiteral("Ada Rook"));
+        QCOMPARE(f.window->form().listIndex("cboPlaBriefing"), 1);
+        QVERIFY(f.widget("txtPlaFileSize")->isEnabled());
+        QVERIFY(!QFile::exists(draft));
+    }
+
+    // Without a draft nothing is asked and the window starts exactly as it always has; a
+    // declined draft goes; Create File removes the draft, and its own write-backs keep none.
+    void draftAbsentDeclinedOrWrittenAway()
+    {
+        QTemporaryDir home;
+        const QString draft = home.filePath(QStringLiteral("draft.json"));
+        std::vector<ControlState> fresh;
+        {
+            WindowFixture plain;
+            fresh = plain.window->form().controls();
+        }
+        WindowFixture f;
+        f.window->keepDrafts(draft);
+        QCOMPARE(answerQuestion(QMessageBox::Yes, [&] { f.window->offerDraft(); }), 0);
+        QCOMPARE(f.window->form().controls().size(), fresh.size());
+        for (std::size_t i = 0; i < fresh.size(); ++i) {
+            const ControlState& now = f.window->form().controls()[i];
+            QVERIFY2(now.text == fresh[i].text && now.enabled == fresh[i].enabled &&
+                         now.listIndex == fresh[i].listIndex,
+                     now.name.c_str());
+        }
+
+        typeText(f.widget("txtGenAuthor"), QStringLiteral("Ada"));
+        f.window->draftKeeper()->saveNow();
+        QVERIFY(QFile::exists(draft));
+        {
+            WindowFixture next;
+            next.window->keepDrafts(draft);
+            QCOMPARE(answerQuestion(QMessageBox::No, [&] { next.window->offerDraft(); }), 1);
+            QCOMPARE(next.window->form().text("txtGenAuthor"), "");
+            QVERIFY(!QFile::exists(draft));
+        }
+
+        typeText(f.widget("txtGenAuthor"), QStringLiteral(" Rook"));
+        QTRY_VERIFY(QFile::exists(draft));
+        f.window->form().setText("txtCreOutputFile",
+                                 f.path(QStringLiteral("out.txt")).toStdString());
+        f.window->cmdCreateFile_Click();
+        QVERIFY(!QFile::exists(draft));
+        QTest::qWait(1000);
+        QVERIFY(!QFile::exists(draft));
     }
 
     void commandLineNamesTheFileToOpen()
@@ -166,10 +368,13 @@ private slots:
         };
         // Written as text: on Windows a line ends as Windows text does, there as in a file.
 #ifdef Q_OS_WIN
-        QCOMPARE(std::get<1>(run({"--version"})), QByteArray("quillwright 0.6\r\n"));
+        const QByteArray lineEnd = "\r\n";
 #else
-        QCOMPARE(std::get<1>(run({"--version"})), QByteArray("quillwright 0.6\n"));
+        const QByteArray lineEnd = "\n";
 #endif
+        QCOMPARE(std::get<1>(run({"--version"})),
+                 "quillwright " + QByteArray(build::kVersion.data(), build::kVersion.size()) +
+                     lineEnd);
         const auto [code, help, helpError] = run({"--help"});
         QCOMPARE(code, 0);
         QVERIFY2(help.startsWith("Usage: quillwright [options] [FILE]"), help.constData());
@@ -192,8 +397,11 @@ private slots:
         QCOMPARE(author->text(), QStringLiteral("Dropped"));
 
         f.window->form().setText("txtGenAuthor", "Someone else");
-        QVERIFY(dropFile(f.widget<QPlainTextEdit>("txtGenDescription")->viewport(), path));
-        QTRY_COMPARE(f.window->form().text("txtGenAuthor"), "Dropped");
+        const Asked asked = answerQuestions(kOpenAnyway, [&] {
+            QVERIFY(dropFile(f.widget<QPlainTextEdit>("txtGenDescription")->viewport(), path));
+            QTRY_COMPARE(f.window->form().text("txtGenAuthor"), "Dropped");
+        });
+        QCOMPARE(asked.count, 1);  // a drop over changes asks as Open does
     }
 
     void refusalSaysWhichLineAndChangesNothing()
@@ -220,6 +428,72 @@ private slots:
         const CaughtMessage folder = answerMessages([&] { f.window->openFile(f.path({})); });
         QCOMPARE(folder.count, 1);
         QVERIFY2(folder.text.contains(QStringLiteral("is a folder")), qPrintable(folder.text));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillwright"));
+    }
+
+    void captionNamesTheOpenedFileAndThePreviewShowsNoOther()
+    {
+        WindowFixture f;
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillwright"));
+        f.window->form().setText("txtCreOutputFile",
+                                 f.path(QStringLiteral("written.txt")).toStdString());
+        clickCreateFile(f);
+        auto* preview = f.widget<QTextEdit>("rtfOutputFile");
+        QVERIFY(!preview->toPlainText().isEmpty());
+
+        const QString path = f.path(QStringLiteral("mission-info.txt"));
+        writeFile(path, golden().replace("Author                  : Not Entered",
+                                         "Author                  : Opened"));
+        QVERIFY(f.window->openFile(path));
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("mission-info.txt \u2014 Quillwright"));
+        QCOMPARE(preview->toPlainText(), QString());
+
+        clickCreateFile(f);
+        QCOMPARE(readFile(path), golden().replace("Author                  : Not Entered",
+                                                  "Author                  : Opened"));
+        QVERIFY(
+            preview->toPlainText().contains(QStringLiteral("Author                  : Opened")));
+    }
+
+    void openingOverChangesInNoFileAsksAndEnterKeepsThem()
+    {
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("other.txt"));
+        writeFile(path, golden());
+        const std::string pathBefore = f.window->form().text("txtCreOutputFile");
+        QTest::keyClicks(f.widget("txtGenAuthor"), QStringLiteral("Ada"));
+
+        bool opened = true;
+        const Asked kept = answerQuestions({}, [&] { opened = f.window->openFile(path); });
+        QCOMPARE(kept.count, 1);
+        QCOMPARE(kept.title, QStringLiteral("Quillwright"));
+        QVERIFY2(kept.texts.join(QString()).contains(QDir::toNativeSeparators(path)),
+                 qPrintable(kept.texts.join(QString())));
+        QCOMPARE(kept.defaultButton, QStringLiteral("&Keep Changes"));
+        QVERIFY(!opened);
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Ada");
+        QCOMPARE(f.window->form().text("txtCreOutputFile"), pathBefore);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillwright"));
+
+        const Asked replaced =
+            answerQuestions(kOpenAnyway, [&] { opened = f.window->openFile(path); });
+        QCOMPARE(replaced.count, 1);
+        QVERIFY(opened);
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Not Entered");
+
+        // What was opened, or written since, is in a file: nothing to ask.
+        const Asked again =
+            answerQuestions(kOpenAnyway, [&] { opened = f.window->openFile(path); });
+        QCOMPARE(again.count, 0);
+        QTest::keyClicks(f.widget("txtGenAuthor"), QStringLiteral("x"));
+        f.window->form().setText("txtCreOutputFile",
+                                 f.path(QStringLiteral("saved.txt")).toStdString());
+        clickCreateFile(f);
+        f.showPage(0);  // today's date is the wizard's, not a change of the author's
+        const Asked afterWrite =
+            answerQuestions(kOpenAnyway, [&] { opened = f.window->openFile(path); });
+        QCOMPARE(afterWrite.count, 0);
+        QVERIFY(opened);
     }
 };
 

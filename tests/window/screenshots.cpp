@@ -4,6 +4,7 @@
 // dark desktop palette.
 #include <QApplication>
 #include <QDir>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,13 +32,19 @@ bool save(QWidget* widget, const QDir& dir, const QString& name)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    // The Create File below must not reach the user's own list of recent files.
+    QStandardPaths::setTestModeEnabled(true);
     quillwright::window::applyDesignLook(app);
     if (argc < 2 || argc > 3 || (argc == 3 && qstrcmp(argv[2], "dark") != 0)) {
         std::fputs("usage: quillwright_screenshots DIR [dark]\n", stderr);
         return 2;
     }
-    if (argc == 3)
-        QApplication::setPalette(quillwright::window::test::darkPalette());
+    if (argc == 3) {
+        // Polished by the style, as Qt polishes a palette that a desktop theme hands over.
+        QPalette dark = quillwright::window::test::darkPalette();
+        QApplication::style()->polish(dark);
+        QApplication::setPalette(dark);
+    }
     const QDir dir(QString::fromLocal8Bit(argv[1]));
     QTemporaryDir work;
     Form1 window(ScratchFile(work.filePath(QStringLiteral("ya.qvx")).toStdString()));

@@ -227,6 +227,60 @@ private slots:
         QCOMPARE(visibleFrames(f), QStringList{"fraGeneral"});
     }
 
+    void controlKeysTurnThePagesFromInsideAField_data()
+    {
+        QTest::addColumn<QString>("inside");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<int>("step");
+        const struct {
+            const char* name;
+            int key;
+            Qt::KeyboardModifiers modifiers;
+            int step;
+        } keys[] = {
+            {"Ctrl+Tab", Qt::Key_Tab, Qt::ControlModifier, 1},
+            {"Ctrl+Shift+Tab", Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier, -1},
+            {"Ctrl+PgDn", Qt::Key_PageDown, Qt::ControlModifier, 1},
+            {"Ctrl+PgUp", Qt::Key_PageUp, Qt::ControlModifier, -1},
+        };
+        for (const char* inside : {"txtGenAuthor", "txtGenDescription", "cboGenBriefing",
+                                   "cmdCreateFile", "rtfOutputFile", "TabStrip1"}) {
+            for (const auto& key : keys) {
+                QTest::addRow("%s in %s", key.name, inside)
+                    << QString::fromLatin1(inside) << key.key << int(key.modifiers) << key.step;
+            }
+        }
+    }
+
+    // Each key turns one page, wrapping round at either end, from wherever the focus is; the
+    // General page reached that way resets its dates as a click on its tab does.
+    void controlKeysTurnThePagesFromInsideAField()
+    {
+        QFETCH(QString, inside);
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(int, step);
+        WindowFixture f;
+        QWidget* start = f.widget(inside.toStdString());
+        int page = start->parentWidget()->objectName() == QLatin1String("FraCreate") ? 4 : 0;
+        f.showPage(page);
+        auto* release = f.widget<QLineEdit>("txtGenReleaseDate");
+        release->setText(QStringLiteral("soon"));
+        QCOMPARE(f.window->form().text("txtGenReleaseDate"), "soon");
+        start->setFocus();
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key(key),
+                            Qt::KeyboardModifiers(modifiers));
+            page = (page + step + 5) % 5;
+            QCOMPARE(f.tabs()->currentIndex(), page);
+            QCOMPARE(visibleFrames(f), QStringList{kFrames[page]});
+            QCOMPARE(focusName(), QStringLiteral("TabStrip1"));
+            if (page == 0)
+                QCOMPARE(release->text(), Form1::todayText());
+        }
+    }
+
     void everyInputIsNamedForScreenReaders()
     {
         WindowFixture f;

@@ -18,6 +18,14 @@ enum class Errc {
     TooLarge,     // over kMaxMissionFileSize
     BinaryData,   // zero bytes: not plain text
     NotInLayout,  // a line that is not where the mission information file has it
+    // Saving: the first four are questions the user may answer with "replace it anyway".
+    OtherFile,            // the path now leads to another file than the one known there
+    ChangedSinceOpened,   // the file changed on disk after Open read it
+    ChangedSinceWritten,  // ... after Create File last wrote it
+    LosesCharacters,      // the file holds characters the new file cannot
+    NotConfirmed,         // replaced, but the flush failed; `detail` holds the system's reason
+    ScratchLockHeld,      // another process kept the lock; `detail` names it where known
+    EndsEarly,            // the file stops before its layout does
 };
 
 const std::error_category& quillwrightCategory();
@@ -51,6 +59,8 @@ struct Error {
     // 1-based; 0 when the error is about the whole file.
     std::size_t line = 0;
     // At a line: what was expected there and what was found ("expected ..., found ...").
+    // For a write in place that stopped part-way, what the file now holds; for the codes above
+    // that say so, the system's reason or the process that holds a lock.
     std::string detail;
     // A write in place stopped part-way: the file holds neither the old text nor the new.
     bool incomplete = false;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillwright/error.h"
+#include "quillwright/file_identity.h"
 #include "quillwright/mission_form.h"
 #include "quillwright/paragraph_wrap.h"
 
@@ -48,6 +49,8 @@ struct WriteOutcome {
     std::optional<Error> error;
     // Controls whose text had characters written as "?", in page order.
     std::vector<std::string> unencodable;
+    // The file as written, for the next write's check; also when the flush was not confirmed.
+    std::optional<FileIdentity> written;
 
     bool ok() const { return !error; }
 };
@@ -59,7 +62,9 @@ std::string BuildMissionFile(MissionForm& form, const ScratchFile& scratch, Writ
 
 // Writes the mission information file from the form to `path` (UTF-8), writing the
 // placeholders back into the form. The file at `path` is replaced only by a complete new
-// one: on failure whatever was there before is left as it was.
-WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const ScratchFile& scratch);
+// one: on failure whatever was there before is left as it was. `check` says what to ask before
+// an existing file is replaced (see replaceFileContents).
+WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const ScratchFile& scratch,
+                              const FileCheck& check = {});
 
 }  // namespace quillwright

@@ -93,6 +93,10 @@ private:
     std::vector<Listener> m_listeners;
 };
 
+// Where the file goes until the user names another: C:\Mission-Info.txt on Windows,
+// Mission-Info.txt in the home folder elsewhere.
+std::string defaultOutputPath();
+
 // The start-up values besides the dates: "No" and "Yes" into each list (choosing none), then
 // the two long defaults.
 void fillListsAndDefaults(MissionForm& form);

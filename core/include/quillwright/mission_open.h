@@ -9,8 +9,8 @@
 
 namespace quillwright {
 
-// Reads the file at `path` (UTF-8). A folder, an unreadable file, an empty one or one larger
-// than kMaxMissionFileSize is refused with an error that names the path.
+// Reads the file at `path` (UTF-8). A folder, a FIFO, a device or a socket, an unreadable file,
+// or one larger than kMaxMissionFileSize is refused, at once, with an error that names the path.
 ReadOutcome LoadMissionFile(std::string_view path);
 
 // Puts what was read into the form through the operations a user's actions use: texts are

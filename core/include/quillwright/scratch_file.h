@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <filesystem>
 #include <string_view>
@@ -19,19 +20,23 @@ public:
     explicit ScratchFile(std::filesystem::path path) : m_path(std::move(path)) {}
 
     // ya.qvx in a folder that belongs to the user alone: $XDG_RUNTIME_DIR when it is absolute,
-    // the user's and 0700; else quillwright/ in the user's cache folder (from an absolute HOME,
-    // or the account's home; with no home at all, /tmp/quillwright-<uid>), which every use
-    // creates or tightens to 0700 and refuses when it is a link or someone else owns it. The
-    // user's temporary folder on Windows.
+    // the user's and 0700, and not itself a link (no scratch folder is reached through one); else
+    // quillwright/ in the user's cache folder (from an absolute HOME, or the account's home; with
+    // no home at all, /tmp/quillwright-<uid>), which every use creates or tightens to 0700 and
+    // refuses when it is a link or someone else owns it. The user's temporary folder on Windows.
     static ScratchFile inUserFolder();
 
     const std::filesystem::path& path() const { return m_path; }
     // True when there was a file to delete.
     bool remove() const;
 
+    // How long a paragraph waits for another process's lock before it gives up and says who
+    // holds it (Errc::ScratchLockHeld).
+    static constexpr std::chrono::milliseconds kLockWait{3000};
+
     // The file held for one paragraph: private (0600, never reached through a link)
     // and locked, so that a second copy of the program waits until this one has read its
-    // pieces back. Every failure throws Failure naming the file.
+    // pieces back, for kLockWait at most. Every failure throws Failure naming the file.
     class Session {
     public:
         Session(const Session&) = delete;

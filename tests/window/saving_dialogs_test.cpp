@@ -1,0 +1,116 @@
+// SPDX-License-Identifier: MIT
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+#include "gui_support.h"
+#include "quillwright/cp1252.h"
+
+using namespace quillwright;
+using namespace quillwright::window;
+using namespace quillwright::window::test;
+
+namespace {
+
+QByteArray golden()
+{
+    return readFile(QStringLiteral(QUILLWRIGHT_TEST_DATA "/startup_jun_12_1999.txt"));
+}
+
+// The start-up file as UTF-8 with its mark, an author Windows-1252 cannot write.
+QByteArray japaneseAuthor()
+{
+    const QByteArray bytes = golden();
+    QByteArray utf8 = QByteArray::fromStdString(
+        fromCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    utf8.replace("Author                  : Not Entered",
+                 QStringLiteral("Author                  : 日本の作者").toUtf8());
+    return "\xEF\xBB\xBF" + utf8;
+}
+
+}  // namespace
+
+class SavingDialogsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { initApplicationLook(); }
+
+    // How the file at the opened path is disturbed after Open, what the question says, and
+    // which file must keep its bytes until the user says "Replace".
+    void questionKeepsTheFileUntilAnswered_data()
+    {
+        QTest::addColumn<QByteArray>("opened");
+        QTest::addColumn<QString>("disturb");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("path swapped for a link to a private file")
+            << golden() << QStringLiteral("link") << QStringLiteral("now leads to another file");
+        QTest::newRow("file changed by another program")
+            << golden() << QStringLiteral("change")
+            << QStringLiteral("has changed on disk since it was opened");
+        QTest::newRow("UTF-8 file with characters Windows-1252 lacks")
+            << japaneseAuthor() << QString() << QStringLiteral("holds characters that the new");
+    }
+
+    void questionKeepsTheFileUntilAnswered()
+    {
+        QFETCH(QByteArray, opened);
+        QFETCH(QString, disturb);
+        QFETCH(QString, question);
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("mission.txt"));
+        const QString secret = f.path(QStringLiteral("authorized_keys"));
+        writeFile(path, opened);
+        writeFile(secret, "ssh-ed25519 mine\n");
+        QVERIFY(f.window->openFile(path));
+        if (disturb == QStringLiteral("link")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(secret, path));
+        } else if (disturb == QStringLiteral("change")) {
+            writeFile(path, opened + "a line added elsewhere\r\n");
+        }
+        const QString watched = disturb == QStringLiteral("link") ? secret : path;
+        const QByteArray before = readFile(watched);
+        f.showPage(4);
+        const auto click = [&] { QTest::mouseClick(f.widget("cmdCreateFile"), Qt::LeftButton); };
+
+        // The default answer, Return, keeps the file as it is.
+        QStringList texts = answerQuestions(QString(), click).texts;
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].contains(question), qPrintable(texts[0]));
+        QCOMPARE(readFile(watched), before);
+
+        // "Replace" writes it with eyes open; nothing further is asked or told.
+        texts = answerQuestions(QStringLiteral("&Replace"), click).texts;
+        QCOMPARE(texts.size(), 1);
+        QVERIFY(readFile(watched).startsWith(golden().left(100)));
+        QVERIFY(readFile(watched) != before);
+
+        // What was written is now known and holds no such characters: Create File again asks
+        // nothing (the form's Japanese author still earns the after-the-fact note).
+        texts = answerQuestions(QString(), click).texts;
+        QVERIFY2(texts.filter(question).isEmpty(), qPrintable(texts.join('|')));
+        QCOMPARE(texts.size(), disturb.isEmpty() ? 1 : 0);
+    }
+
+    void unchangedOpenedFileIsReplacedWithoutAQuestion()
+    {
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("mission.txt"));
+        writeFile(path, golden());
+        QVERIFY(f.window->openFile(path));
+        f.showPage(4);
+        const QStringList texts = answerQuestions(QString(), [&] {
+                                      QTest::mouseClick(f.widget("cmdCreateFile"), Qt::LeftButton);
+                                  }).texts;
+        QCOMPARE(texts, QStringList());
+        QCOMPARE(readFile(path), golden());
+    }
+};
+
+QTEST_MAIN(SavingDialogsTest)
+#include "saving_dialogs_test.moc"
