@@ -85,14 +85,15 @@ qw_windows_cleanup() {
   fi
 }
 
-# qw_xvfb_start: a virtual X display of our own (DISPLAY is set to it). It never resets:
+# qw_xvfb_start: a virtual X display of our own (DISPLAY is set to it), large enough for the
+# window at 200 %. It never resets:
 # a reset when the last program leaves would refuse the next one for a moment.
 qw_xvfb_start() {
   qw_install_missing xvfb xauth xdotool
   local fifo display
   fifo="$(mktemp -u)"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
+  Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
   QW_CLEANUP+=("$!")
   read -r display <"$fifo"
   rm -f "$fifo"
