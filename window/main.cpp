@@ -70,6 +70,7 @@ int finish(const quillwright::window::CommandLine& command)
     return command.exitCode;
 }
 
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 // Qt's own options (-platform, -style, ...) are taken out of the arguments by QApplication.
 bool platformOption(int argc, char** argv)
 {
@@ -79,6 +80,7 @@ bool platformOption(int argc, char** argv)
     }
     return false;
 }
+#endif
 
 }  // namespace
 

@@ -33,7 +33,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string word(std::size_t letters, char letter) { return std::string(letters, letter); }
+// Used by the POSIX-only cases.
+[[maybe_unused]] std::string word(std::size_t letters, char letter)
+{
+    return std::string(letters, letter);
+}
 
 // The error a paragraph wrapped through `scratch` ends in; nothing when it is wrapped.
 std::optional<Error> wrapFailure(const ScratchFile& scratch, std::string& out)

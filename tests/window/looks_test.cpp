@@ -10,7 +10,9 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
+#ifndef QUILLWRIGHT_ICON_PNG_DIR
 #include <QSvgRenderer>
+#endif
 #include <QTabBar>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -613,22 +615,32 @@ private slots:
     }
 
     // The window icon, rendered when the program was built, is the SVG beside the sources
-    // drawn now, pixel for pixel, at every size the window offers the desktop.
+    // drawn now, pixel for pixel, at every size the window offers the desktop. Where Qt has no
+    // SVG module (the Qt built for Windows) the host's Qt draws it, to PNG files.
     void windowIconIsItsSvgAtEverySize()
     {
         WindowFixture f;
+#ifndef QUILLWRIGHT_ICON_PNG_DIR
         QSvgRenderer svg(QStringLiteral(QUILLWRIGHT_ICON_SVG));
         QVERIFY(svg.isValid());
+#endif
         const QIcon icon = f.window->windowIcon();
         QCOMPARE(icon.availableSizes(),
                  (QList<QSize>{
                      {16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
         for (const QSize& size : icon.availableSizes()) {
+#ifdef QUILLWRIGHT_ICON_PNG_DIR
+            const QImage drawn =
+                QImage(QStringLiteral(QUILLWRIGHT_ICON_PNG_DIR "/%1x%1/apps/quillwright.png")
+                           .arg(size.width()))
+                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+#else
             QImage drawn(size, QImage::Format_ARGB32_Premultiplied);
             drawn.fill(Qt::transparent);
             QPainter painter(&drawn);
             svg.render(&painter);
             painter.end();
+#endif
             const QImage shown =
                 icon.pixmap(size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
             QCOMPARE(shown.size(), size);

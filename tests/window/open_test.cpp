@@ -277,11 +277,15 @@ private slots:
             QTest::keyClick(briefing, Qt::Key_Down);
             QVERIFY(f.widget("txtPlaFileSize")->isEnabled());
             QTRY_VERIFY(QFile::exists(draft));
+#ifndef Q_OS_WIN
+            // On Windows the draft lives in the user's local application data, which that
+            // folder's access list keeps private; permission bits say nothing there.
             namespace fs = std::filesystem;
             QCOMPARE(fs::status(draft.toStdString()).permissions(),
                      fs::perms::owner_read | fs::perms::owner_write);
             QCOMPARE(fs::status(QFileInfo(draft).path().toStdString()).permissions(),
                      fs::perms::owner_all);
+#endif
             f.window->cmdExit_Click();
             QVERIFY(!f.window->isVisible());
         }
@@ -366,9 +370,15 @@ private slots:
             return std::tuple(program.exitCode(), program.readAllStandardOutput(),
                               program.readAllStandardError());
         };
+        // Written as text: on Windows a line ends as Windows text does, there as in a file.
+#ifdef Q_OS_WIN
+        const QByteArray lineEnd = "\r\n";
+#else
+        const QByteArray lineEnd = "\n";
+#endif
         QCOMPARE(std::get<1>(run({"--version"})),
                  "quillwright " + QByteArray(build::kVersion.data(), build::kVersion.size()) +
-                     "\n");
+                     lineEnd);
         const auto [code, help, helpError] = run({"--help"});
         QCOMPARE(code, 0);
         QVERIFY2(help.startsWith("Usage: quillwright [options] [FILE]"), help.constData());

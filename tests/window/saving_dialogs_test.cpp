@@ -61,6 +61,10 @@ private slots:
         QFETCH(QByteArray, opened);
         QFETCH(QString, disturb);
         QFETCH(QString, question);
+#ifdef Q_OS_WIN
+        if (disturb == QStringLiteral("link"))
+            QSKIP("QFile::link makes a shortcut on Windows, not a symbolic link");
+#endif
         WindowFixture f;
         const QString path = f.path(QStringLiteral("mission.txt"));
         const QString secret = f.path(QStringLiteral("authorized_keys"));
