@@ -3,6 +3,8 @@
 
 #include <QProxyStyle>
 
+class QApplication;
+
 namespace quillwright::window {
 
 // Fusion, with greyed-out text that can be read, a tab strip focus frame as plain as the other
@@ -25,5 +27,9 @@ public:
     QIcon standardIcon(StandardPixmap which, const QStyleOption* option = nullptr,
                        const QWidget* widget = nullptr) const override;
 };
+
+// The look the page layout was measured for: this style, and a small sans face close to the
+// classic dialog font, in the same style on every desktop.
+void applyDesignLook(QApplication& app);
 
 }  // namespace quillwright::window

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "app_font.h"
 #include "command_line.h"
+#include "design_style.h"
 #include "form1.h"
 #include "quillwright/build_info.h"
 

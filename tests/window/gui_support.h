@@ -15,7 +15,7 @@
 #include <functional>
 #include <memory>
 
-#include "app_font.h"
+#include "design_style.h"
 #include "form1.h"
 
 namespace quillwright::window::test {
