@@ -60,7 +60,7 @@ qw_wine_start() {
   [ -n "${WINEPREFIX:-}" ] && return 0
   WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/quillwright-wine.XXXXXX")"
   # winemenubuilder would copy Start-menu shortcuts into this machine's desktop menus.
-  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=,winemenubuilder.exe=d"
+  export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
   local dirs=("$QW_WINDOWS_QT/bin") dll
   for dll in $(qw_mingw_runtime_dlls); do dirs+=("$(dirname "$dll")"); done
   WINEPATH=""
