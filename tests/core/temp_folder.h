@@ -146,7 +146,9 @@ public:
         }
         if (m_pid == 0) {
             ::close(channel[0]);
-            if (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0)
+            // Already that user (an ordinary user running the suite): nothing to drop.
+            if (uid != ::geteuid() &&
+                (::setgroups(0, nullptr) != 0 || ::setgid(uid) != 0 || ::setuid(uid) != 0))
                 std::_Exit(3);
             const std::string output = body();
             for (std::size_t done = 0; done < output.size();) {
