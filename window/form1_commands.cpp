@@ -91,20 +91,28 @@ void Form1::cmdCreateFile_Click()
     }
 }
 
-// Cancel, the default and the Escape key's answer, leaves the file on disk as it is.
+// A question whose safe answer, `keep` (Cancel when empty), is the default and the Escape key's
+// answer; true only when the user picks `proceed`.
+bool Form1::askFirst(const QString& text, const QString& proceed, QMessageBox::ButtonRole role,
+                     const QString& keep)
+{
+    QMessageBox box(QMessageBox::Warning, kCaption, text, QMessageBox::NoButton, this);
+    QPushButton* go = box.addButton(proceed, role);
+    QPushButton* stay = keep.isEmpty() ? box.addButton(QMessageBox::Cancel)
+                                       : box.addButton(keep, QMessageBox::RejectRole);
+    box.setDefaultButton(stay);
+    box.setEscapeButton(stay);
+    box.exec();
+    return box.clickedButton() == go;
+}
+
+// Cancel leaves the file on disk as it is.
 bool Form1::askToReplace(const Error& question)
 {
-    QMessageBox box(QMessageBox::Warning, kCaption,
-                    QString::fromStdString(describe(question)) +
+    return askFirst(QString::fromStdString(describe(question)) +
                         tr("\n\nReplace it with the mission file anyway? Cancel leaves it as it "
                            "is; another path can be chosen on this page."),
-                    QMessageBox::NoButton, this);
-    QPushButton* replace = box.addButton(tr("&Replace"), QMessageBox::AcceptRole);
-    QPushButton* keep = box.addButton(QMessageBox::Cancel);
-    box.setDefaultButton(keep);
-    box.setEscapeButton(keep);
-    box.exec();
-    return box.clickedButton() == replace;
+                    tr("&Replace"), QMessageBox::AcceptRole);
 }
 
 // Shows the file as it now stands on disk.
@@ -157,18 +165,12 @@ bool Form1::mayReplaceChanges(const QString& path)
     }
     if (!changed)
         return true;
-    QMessageBox box(QMessageBox::Warning, kCaption,
-                    tr("Your changes since the mission file was last created or opened are not in "
+    // Enter and Escape keep the author's text.
+    return askFirst(tr("Your changes since the mission file was last created or opened are not in "
                        "any file yet.\n\nOpen \"%1\" in their place and lose them?")
                         .arg(QDir::toNativeSeparators(path)),
-                    QMessageBox::NoButton, this);
-    QPushButton* open = box.addButton(tr("&Open and Lose Changes"), QMessageBox::DestructiveRole);
-    // Enter and Escape keep the author's text.
-    QPushButton* keep = box.addButton(tr("&Keep Changes"), QMessageBox::RejectRole);
-    box.setDefaultButton(keep);
-    box.setEscapeButton(keep);
-    box.exec();
-    return box.clickedButton() == open;
+                    tr("&Open and Lose Changes"), QMessageBox::DestructiveRole,
+                    tr("&Keep Changes"));
 }
 
 bool Form1::openFile(const QString& path)
