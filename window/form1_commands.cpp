@@ -63,7 +63,9 @@ void Form1::cmdCreateFile_Click()
     while (!outcome.ok() && isQuestion(outcome.error->code)) {
         if (!askToReplace(*outcome.error))
             return;
-        check.waived.push_back(static_cast<Errc>(outcome.error->code.value()));
+        // The answer covers the file asked about, as it stood; the next try asks again if the
+        // path has been turned to another meanwhile.
+        check.waive(*outcome.error);
         outcome = WriteMissionFile(m_form, path, m_scratch, check);
     }
     if (outcome.written)
@@ -80,7 +82,7 @@ void Form1::cmdCreateFile_Click()
     if (!outcome.ok())
         tell(QString::fromStdString(describe(*outcome.error)), QMessageBox::Warning);
     // Whoever agreed to lose the old file's characters has been told already.
-    if (!outcome.unencodable.empty() && check.asks(Errc::LosesCharacters)) {
+    if (!outcome.unencodable.empty() && !check.answered(Errc::LosesCharacters)) {
         QStringList fields;
         for (const std::string& name : outcome.unencodable)
             fields << control(name)->accessibleName();

@@ -24,12 +24,7 @@ namespace {
 
 using namespace saving;
 
-struct Opened {
-    FileHandle file;
-    bool created = false;
-    bool readable = false;
-    int error = 0;
-};
+using Opened = OpenedTarget;
 
 HANDLE handleOf(const FileHandle& file)
 {
@@ -145,22 +140,11 @@ std::string contents(const FileHandle& file)
     return bytes;
 }
 
-std::optional<Error> askFirst(const fs::path& path, const Opened& target, const FileCheck& check)
+std::optional<std::string> readableContents(const Opened& target)
 {
-    const std::optional<FileIdentity> now = identityOf(handleOf(target.file));
-    if (check.expected && now && !now->sameFile(*check.expected)) {
-        if (check.asks(Errc::OtherFile))
-            return writeError(path, Errc::OtherFile);
-    } else if (check.expected && now && *now != *check.expected) {
-        const Errc changed =
-            check.seen == Seen::Opened ? Errc::ChangedSinceOpened : Errc::ChangedSinceWritten;
-        if (check.asks(changed))
-            return writeError(path, changed);
-    }
-    if (check.asks(Errc::LosesCharacters) && target.readable &&
-        holdsCharactersCp1252Lacks(contents(target.file)))
-        return writeError(path, Errc::LosesCharacters);
-    return std::nullopt;
+    if (!target.readable)
+        return std::nullopt;
+    return contents(target.file);
 }
 
 std::optional<Error> writeInPlace(const fs::path& path, const FileHandle& file,
@@ -190,7 +174,11 @@ std::optional<Error> replaceAfterChecks(const fs::path& path, std::string_view b
         ::_wremove(path.c_str());
         return writeError(path, error);
     }
-    if (auto question = askFirst(path, target, check))
+    // A handle the system cannot identify is asked about as another file: nothing says it is
+    // the one known or asked about.
+    const FileIdentity now = identityOf(handleOf(target.file)).value_or(FileIdentity{});
+    if (auto question =
+            questionBeforeReplacing(path, now, check, [&] { return readableContents(target); }))
         return question;
     if (renameKeepsIdentity(target)) {
         std::optional<Error> failure;
