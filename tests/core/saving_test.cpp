@@ -842,6 +842,32 @@ TEST_F(MissionFileTest, temporaryIsPrivateFromItsFirstByte)
     EXPECT_EQ(test::readBytes(m_out), kEarlierText);
 }
 
+// Two copies of the program writing the same path at once: each write replaces the file whole,
+// so it ends as one of the two texts and no temporary is left.
+TEST_F(MissionFileTest, twoCopiesWritingAtOnceLeaveOneWholeFile)
+{
+    test::writeBytes(m_out, kEarlierText);
+    const auto writer = [&](const std::string& author) {
+        return [&, author] {
+            m_form.setText("txtGenAuthor", author);
+            for (int i = 0; i < 40; ++i) {
+                if (!write(m_out).ok())
+                    return std::string("failed");
+            }
+            return std::string();
+        };
+    };
+    test::Child first(::geteuid(), writer("Copy one"));
+    test::Child second(::geteuid(), writer("Copy two"));
+    EXPECT_EQ(first.finish().output, "");
+    EXPECT_EQ(second.finish().output, "");
+    const std::string bytes = test::readBytes(m_out);
+    EXPECT_TRUE(bytes.find("Author                  : Copy one\r\n") != std::string::npos ||
+                bytes.find("Author                  : Copy two\r\n") != std::string::npos);
+    EXPECT_EQ(bytes.size(), kGolden.size() - std::string("Not Entered").size() + 8);
+    EXPECT_EQ(folderEntries(m_folder.path()), std::vector<std::string>{"Mission-Info.txt"});
+}
+
 // fsync, failing with EIO for descriptors of the chosen type: linked into this test program, it
 // stands in for the C library's for the core too.
 std::atomic<mode_t> g_failingFsync{0};
