@@ -264,7 +264,9 @@ int reserve(int fd, std::size_t size)
 bool spaceShort(const Opened& target, std::size_t size)
 {
     struct statvfs space {};
-    if (::fstatvfs(target.file.get(), &space) != 0 || space.f_frsize == 0)
+    // A file system that counts no blocks at all (some network and user-space ones) says
+    // nothing about its free space.
+    if (::fstatvfs(target.file.get(), &space) != 0 || space.f_frsize == 0 || space.f_blocks == 0)
         return false;
     const std::uint64_t block = space.f_frsize;
     const std::uint64_t held = static_cast<std::uint64_t>(target.status.st_blocks) * 512;
