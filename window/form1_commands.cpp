@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "about_box.h"
+#include "command_line.h"
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_open.h"
@@ -63,7 +64,9 @@ void Form1::cmdCreateFile_Click()
     while (!outcome.ok() && isQuestion(outcome.error->code)) {
         if (!askToReplace(*outcome.error))
             return;
-        check.waived.push_back(static_cast<Errc>(outcome.error->code.value()));
+        // The answer covers the file asked about, as it stood; the next try asks again if the
+        // path has been turned to another meanwhile.
+        check.waive(*outcome.error);
         outcome = WriteMissionFile(m_form, path, m_scratch, check);
     }
     if (outcome.written)
@@ -80,7 +83,7 @@ void Form1::cmdCreateFile_Click()
     if (!outcome.ok())
         tell(QString::fromStdString(describe(*outcome.error)), QMessageBox::Warning);
     // Whoever agreed to lose the old file's characters has been told already.
-    if (!outcome.unencodable.empty() && check.asks(Errc::LosesCharacters)) {
+    if (!outcome.unencodable.empty() && !check.answered(Errc::LosesCharacters)) {
         QStringList fields;
         for (const std::string& name : outcome.unencodable)
             fields << control(name)->accessibleName();
@@ -168,19 +171,24 @@ bool Form1::mayReplaceChanges(const QString& path)
     // Enter and Escape keep the author's text.
     return askFirst(tr("Your changes since the mission file was last created or opened are not in "
                        "any file yet.\n\nOpen \"%1\" in their place and lose them?")
-                        .arg(QDir::toNativeSeparators(path)),
+                        .arg(shownName(path)),
                     tr("&Open and Lose Changes"), QMessageBox::DestructiveRole,
                     tr("&Keep Changes"));
 }
 
 bool Form1::openFile(const QString& path)
 {
+    // A name that does not reach exactly the file it names might reach another one.
+    if (const QString why = nameRefusal(path); !why.isEmpty()) {
+        tell(tr("The file \"%1\" was not opened.\n\n%2").arg(shownName(path), why),
+             QMessageBox::Warning);
+        return false;
+    }
     const ReadOutcome read = LoadMissionFile(path.toStdString());
     if (!read.ok()) {
-        tell(
-            tr("The file \"%1\" was not opened.\n\n%2")
-                .arg(QDir::toNativeSeparators(path), QString::fromStdString(describe(*read.error))),
-            QMessageBox::Warning);
+        tell(tr("The file \"%1\" was not opened.\n\n%2")
+                 .arg(shownName(path), QString::fromStdString(describe(*read.error))),
+             QMessageBox::Warning);
         return false;
     }
     if (!mayReplaceChanges(path))

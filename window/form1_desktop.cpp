@@ -11,6 +11,7 @@
 #include <QMessageBox>
 
 #include "accessibility.h"
+#include "command_line.h"
 #include "form1.h"
 #include "recent_files.h"
 
@@ -38,7 +39,7 @@ void Form1::showRecentFiles()
     m_recentMenu->clear();
     const QStringList paths = RecentFiles::list();
     for (int i = 0; i < paths.size(); ++i) {
-        QString label = paths[i];
+        QString label = shownName(paths[i]);
         label.replace(QLatin1Char('&'), QStringLiteral("&&"));
         QAction* entry = m_recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(label));
         connect(entry, &QAction::triggered, this, [this, path = paths[i]] {

@@ -1,5 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <QApplication>
+#include <QByteArray>
+#include <QList>
+#include <QMessageBox>
 #include <QStringList>
 
 #include <csignal>
@@ -70,6 +73,17 @@ int finish(const quillwright::window::CommandLine& command)
     return command.exitCode;
 }
 
+// Where "--" stands, or argc. What follows it is names only, which Qt must not see: it takes its
+// own options (-reverse, -style, ...) out of whatever it is handed.
+int endOfOptions(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return i;
+    }
+    return argc;
+}
+
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
 // Qt's own options (-platform, -style, ...) are taken out of the arguments by QApplication.
 bool platformOption(int argc, char** argv)
@@ -86,20 +100,22 @@ bool platformOption(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
+    // Names stay the bytes they were given as.
+    QList<QByteArray> arguments;
     for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QByteArray(argv[i]);
     // Help and version need no display, so they are answered before any application object
     // exists. Anything this first look cannot read may be one of Qt's own options: it is read
     // again once QApplication has taken those out.
     const auto early = quillwright::window::parseCommandLine(arguments);
+    const int optionsEnd = endOfOptions(argc, argv);
     if (early.exit && early.exitCode == 0)
         return finish(early);
 
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // Without a display the platform plugin would abort with a terse message of its own.
     const bool platformChosen =
-        std::getenv("QT_QPA_PLATFORM") != nullptr || platformOption(argc, argv);
+        std::getenv("QT_QPA_PLATFORM") != nullptr || platformOption(optionsEnd, argv);
     const auto named = [](const char* variable) {
         const char* value = std::getenv(variable);
         return value && *value;
@@ -121,18 +137,41 @@ int main(int argc, char** argv)
     // Named as the desktop entry is, so that docks and task bars find its icon and name.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(
         quillwright::build::kAppId.data(), qsizetype(quillwright::build::kAppId.size())));
-    const std::unique_ptr<QApplication> application = startApplication(argc, argv);
+    // Qt sees what comes before "--"; it keeps these for the whole run.
+    std::vector<char*> qtArguments(argv, argv + optionsEnd);
+    qtArguments.push_back(nullptr);
+    int qtCount = optionsEnd;
+    const std::unique_ptr<QApplication> application = startApplication(qtCount, qtArguments.data());
     QApplication& app = *application;
-    const auto command = quillwright::window::parseCommandLine(app.arguments());
+    QList<QByteArray> ours;
+#ifdef Q_OS_WIN
+    // There the arguments Qt left are read from the system's UTF-16 command line; what follows
+    // "--" comes in the code page.
+    for (const QString& argument : app.arguments())
+        ours << argument.toUtf8();
+    for (int i = optionsEnd; i < argc; ++i)
+        ours << QString::fromLocal8Bit(argv[i]).toUtf8();
+#else
+    for (int i = 0; i < qtCount; ++i)
+        ours << QByteArray(qtArguments[std::size_t(i)]);
+    for (int i = optionsEnd; i < argc; ++i)
+        ours << QByteArray(argv[i]);
+#endif
+    const auto command = quillwright::window::parseCommandLine(ours);
     if (command.exit)
         return finish(command);
     quillwright::window::applyDesignLook(app);
     quillwright::window::Form1 window;
     window.keepDrafts(quillwright::window::DraftKeeper::defaultPath());
     window.show();
-    if (!command.file.isEmpty())
+    if (!command.file.isEmpty()) {
         window.openFile(command.file);
-    else
+    } else if (!command.refusal.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillwright"), command.refusal,
+                        QMessageBox::Ok, &window);
+        box.exec();
+    } else {
         window.offerDraft();
+    }
     return app.exec();
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "quillwright/error.h"
 
+#include "quillwright/paths.h"
+
 namespace quillwright {
 
 namespace {
@@ -24,6 +26,7 @@ public:
         case Errc::NotConfirmed: return "Not confirmed on disk";
         case Errc::ScratchLockHeld: return "Held by another process";
         case Errc::EndsEarly: return "The file ends early";
+        case Errc::DanglingLink: return "A link to a file that does not exist";
         }
         return "Unknown error";
     }
@@ -44,7 +47,7 @@ std::string refusalReason(const std::error_code& code)
 std::string describeRead(const Error& error)
 {
     const bool onDisk = !error.path.empty();
-    const std::string file = onDisk ? inQuotes(utf8(error.path)) : "The file";
+    const std::string file = onDisk ? shownPath(error.path) : "The file";
     if (error.code == Errc::TooLarge)
         return file + " is larger than 64 MiB: too big for a mission information file.";
     if (error.code == std::errc::is_a_directory && onDisk)
@@ -61,10 +64,15 @@ std::string describeRead(const Error& error)
 
 std::string describeWrite(const Error& error)
 {
-    const std::string path = inQuotes(utf8(error.path));
+    const std::string path = shownPath(error.path);
+    if (error.code == Errc::OtherFile && !error.detail.empty())
+        return path + " now leads to another file than " + error.detail + ".";
     if (error.code == Errc::OtherFile)
         return path + " now leads to another file than the one that was opened or last "
                       "written there.";
+    if (error.code == Errc::DanglingLink)
+        return path + " is now a link to a file that does not exist, where a file was before; "
+                      "it was not followed and nothing was written.";
     if (error.code == Errc::ChangedSinceOpened)
         return path + " has changed on disk since it was opened.";
     if (error.code == Errc::ChangedSinceWritten)
@@ -73,20 +81,20 @@ std::string describeWrite(const Error& error)
         return path + " holds characters that the new file cannot hold (it uses the "
                       "Windows-1252 character set); they would be written as \"?\".";
     if (error.code == Errc::NotConfirmed)
-        return path +
-               " was replaced with the new file, but the system could not confirm that "
-               "it is safely on disk: " +
+        return path + " was written, but the system could not confirm that it is safely on disk: " +
                error.detail + ".";
     std::string sentence = "Could not write " + path + ": " + error.code.message();
     if (error.incomplete)
         sentence += error.detail.empty() ? "; the file is now incomplete"
                                          : "; the file is now incomplete: " + error.detail;
+    else if (!error.detail.empty())
+        sentence += "; " + error.detail;
     return sentence + ".";
 }
 
 std::string describeLock(const Error& error)
 {
-    const std::string path = inQuotes(utf8(error.path));
+    const std::string path = shownPath(error.path);
     if (error.code == Errc::ScratchLockHeld)
         return "The scratch file " + path + " is held by " +
                (error.detail.empty() ? std::string("another process") : error.detail) +
@@ -107,15 +115,10 @@ std::error_code make_error_code(Errc code)
     return {static_cast<int>(code), quillwrightCategory()};
 }
 
-std::filesystem::path pathFromUtf8(std::string_view utf8)
+bool isQuestion(const std::error_code& code)
 {
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::string utf8(const std::filesystem::path& path)
-{
-    const std::u8string s = path.u8string();
-    return std::string(s.begin(), s.end());
+    return code == Errc::OtherFile || code == Errc::ChangedSinceOpened ||
+           code == Errc::ChangedSinceWritten || code == Errc::LosesCharacters;
 }
 
 std::string inQuotes(std::string_view text)
@@ -132,7 +135,7 @@ std::string describe(const Error& error)
             error.code == Errc::EndsEarly ? "The file ends early, at line " : "Line ";
         return where.append(std::to_string(error.line)).append(": ").append(error.detail) + ".";
     }
-    const std::string path = inQuotes(utf8(error.path));
+    const std::string path = shownPath(error.path);
     switch (error.step) {
     case Step::Read: return describeRead(error);
     case Step::Write: return describeWrite(error);

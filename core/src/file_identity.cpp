@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "quillwright/cp1252.h"
+#include "quillwright/paths.h"
 
 namespace quillwright {
 
@@ -25,24 +25,31 @@ FileCheck FileCheck::forPath(const std::optional<KnownFile>& known, std::string_
     return check;
 }
 
-bool FileCheck::asks(Errc question) const
+void FileCheck::waive(const Error& question)
 {
-    return std::find(waived.begin(), waived.end(), question) == waived.end();
+    // A question always names its file; one without cannot be answered for any.
+    if (question.found)
+        waivers.push_back({static_cast<Errc>(question.code.value()), *question.found});
 }
 
-bool isQuestion(const std::error_code& code)
+bool FileCheck::asks(Errc question, const FileIdentity& file) const
 {
-    return code == Errc::OtherFile || code == Errc::ChangedSinceOpened ||
-           code == Errc::ChangedSinceWritten || code == Errc::LosesCharacters;
+    return std::none_of(waivers.begin(), waivers.end(), [&](const Waiver& waiver) {
+        return waiver.question == question && waiver.file == file;
+    });
 }
 
-bool holdsCharactersCp1252Lacks(std::string_view bytes)
+bool FileCheck::answered(Errc question) const
 {
-    constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-    if (bytes.substr(0, kUtf8Bom.size()) != kUtf8Bom)
-        return false;
-    // Malformed sequences count too: the reader refuses such a file, so nothing of it is known.
-    return toCp1252(bytes.substr(kUtf8Bom.size())).replaced > 0;
+    return std::any_of(waivers.begin(), waivers.end(),
+                       [&](const Waiver& waiver) { return waiver.question == question; });
+}
+
+std::optional<FileIdentity> FileCheck::lastAnswered() const
+{
+    if (waivers.empty())
+        return std::nullopt;
+    return waivers.back().file;
 }
 
 }  // namespace quillwright

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "quillwright/file_replace.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #ifdef __linux__
 #include <linux/fs.h>
@@ -28,12 +31,8 @@ namespace {
 
 using namespace saving;
 
-struct Opened {
-    FileHandle file;
+struct Opened : OpenedTarget {
     struct stat status {};
-    bool created = false;
-    bool readable = false;
-    int error = 0;
 };
 
 void record(std::optional<FileIdentity>* written, int fd)
@@ -51,8 +50,8 @@ bool sameFile(const struct stat& a, const struct stat& b)
 // Opens the file for writing as a plain write would, but without emptying it and without
 // waiting for a reader on a FIFO; for reading too where the user may, so that what it holds can
 // be checked. A missing file is created (through a dangling link too, as any write would,
-// unless a file was known at the path: then the link is what replaced it); `created` is set
-// only when this call made a new name.
+// unless a file was known or asked about at the path: then the link is what replaced it, and
+// `error` is -1); `created` is set only when this call made a new name.
 Opened openTarget(const fs::path& path, bool known)
 {
     constexpr int kFlags = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -126,24 +125,16 @@ std::string contents(int fd)
     }
 }
 
-// The questions to put before an existing file is touched, asked of the opened file itself so
-// that the answer holds for what is then written.
-std::optional<Error> askFirst(const fs::path& path, const Opened& target, const FileCheck& check)
+// What the opened file holds when it could be opened for reading; nothing otherwise, or when it
+// is larger than any mission information file.
+std::optional<std::string> readableContents(const Opened& target)
 {
-    const FileIdentity now = identityOf(target.status);
-    if (check.expected && !now.sameFile(*check.expected)) {
-        if (check.asks(Errc::OtherFile))
-            return writeError(path, Errc::OtherFile);
-    } else if (check.expected && now != *check.expected) {
-        const Errc changed =
-            check.seen == Seen::Opened ? Errc::ChangedSinceOpened : Errc::ChangedSinceWritten;
-        if (check.asks(changed))
-            return writeError(path, changed);
-    }
-    if (check.asks(Errc::LosesCharacters) && target.readable &&
-        holdsCharactersCp1252Lacks(contents(target.file.get())))
-        return writeError(path, Errc::LosesCharacters);
-    return std::nullopt;
+    if (!target.readable)
+        return std::nullopt;
+    std::string bytes = contents(target.file.get());
+    if (bytes.size() != static_cast<std::uint64_t>(target.status.st_size))
+        return std::nullopt;
+    return bytes;
 }
 
 // A second name, or an access list a new file would not inherit, would be lost by a rename.
@@ -185,6 +176,10 @@ Error notConfirmed(const fs::path& path, int error)
 
 // A flush of the folder that fails for want of support confirms nothing but loses nothing.
 bool flushFailed(int result) { return result != 0 && errno != EINVAL && errno != EROFS; }
+
+// Said of a file written in place when the disk had no room: which of the two texts it holds.
+constexpr const char* kNothingWritten = "nothing was written, so the file keeps its earlier text";
+constexpr const char* kPutBack = "the earlier text was put back";
 
 enum class Replace { Done, Declined, Failed, Unconfirmed };
 
@@ -264,6 +259,45 @@ int reserve(int fd, std::size_t size)
 #endif
 }
 
+// Where the file system cannot reserve: whether the free space it reports is short of what
+// writing `size` bytes over the file would take, counting the blocks that map the new ones.
+bool spaceShort(const Opened& target, std::size_t size)
+{
+    struct statvfs space {};
+    // A file system that counts no blocks at all (some network and user-space ones) says
+    // nothing about its free space.
+    if (::fstatvfs(target.file.get(), &space) != 0 || space.f_frsize == 0 || space.f_blocks == 0)
+        return false;
+    const std::uint64_t block = space.f_frsize;
+    const std::uint64_t held = static_cast<std::uint64_t>(target.status.st_blocks) * 512;
+    const std::uint64_t wanted = (size + block - 1) / block * block;
+    if (wanted <= held)
+        return false;
+    const std::uint64_t more = wanted - held;
+    const std::uint64_t mapping = more / 64 + 4 * block;
+    return more + mapping > static_cast<std::uint64_t>(space.f_bavail) * block;
+}
+
+// Writes `earlier` back over the first `done` bytes of a write that stopped part-way and cuts
+// the file to its old size: those blocks were the file's before, so no new space is asked
+// for. True when the file, read again through the same descriptor, holds `earlier` exactly.
+bool putBack(int fd, const std::string& earlier, std::size_t done)
+{
+    const std::size_t length = std::min(done, earlier.size());
+    for (std::size_t at = 0; at < length;) {
+        const auto wrote = ::pwrite(fd, earlier.data() + at, length - at, static_cast<off_t>(at));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote <= 0)
+            return false;
+        at += static_cast<std::size_t>(wrote);
+    }
+    if (::ftruncate(fd, static_cast<off_t>(earlier.size())) != 0)
+        return false;
+    ::fsync(fd);
+    return contents(fd) == earlier;
+}
+
 // What a file written in place holds after `done` of the new `total` bytes went over the
 // `earlier` ones.
 std::string partState(std::size_t done, std::size_t total, std::size_t earlier)
@@ -278,18 +312,32 @@ std::string partState(std::size_t done, std::size_t total, std::size_t earlier)
 
 // The new text goes over the old from the start and the old tail is cut last, so the blocks
 // reserved are never given back in between; what could not be reserved leaves the old text.
+// Where the file system cannot reserve, a short free space refuses the write before it starts,
+// and a write that stops part-way all the same puts the earlier text back where it could be
+// read first.
 std::optional<Error> writeInPlace(const fs::path& path, const Opened& target,
                                   std::string_view bytes, std::optional<FileIdentity>* written)
 {
     const int fd = target.file.get();
-    if (const int refused = reserve(fd, bytes.size()); refused && refused != EOPNOTSUPP)
-        return writeError(path, refused);
+    const int refused = reserve(fd, bytes.size());
+    if ((refused && refused != EOPNOTSUPP) ||
+        (refused == EOPNOTSUPP && spaceShort(target, bytes.size()))) {
+        Error error = writeError(path, refused == EOPNOTSUPP ? ENOSPC : refused);
+        error.detail = kNothingWritten;
+        return error;
+    }
+    const std::optional<std::string> earlier = readableContents(target);
     std::size_t done = 0;
     int error = writeAll(fd, bytes, &done);
     if (!error && ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0)
         error = errno;
     if (error && done == 0)
         return writeError(path, error);
+    if (error && earlier && putBack(fd, *earlier, done)) {
+        Error kept = writeError(path, error);
+        kept.detail = kPutBack;
+        return kept;
+    }
     if (error) {
         Error cut = writeError(path, error, true);
         cut.detail = partState(done, bytes.size(), static_cast<std::size_t>(target.status.st_size));
@@ -311,9 +359,11 @@ std::optional<Error> writeNew(const fs::path& path, const Opened& target, std::s
         error = errno;
     if (!error) {
         record(written, target.file.get());
+        // The new name must reach the disk too, or the file may be gone after a crash.
         const fs::path parent = path.has_parent_path() ? path.parent_path() : ".";
-        if (FileHandle folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder)
-            ::fsync(folder.get());
+        FileHandle folder(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder && flushFailed(::fsync(folder.get())))
+            return notConfirmed(path, errno);
         return std::nullopt;
     }
     struct stat now {};
@@ -336,9 +386,9 @@ std::optional<Error> replaceFileContents(const fs::path& path, std::string_view 
                                          const FileCheck& check,
                                          std::optional<FileIdentity>* written)
 {
-    const Opened target = openTarget(path, check.expected && check.asks(Errc::OtherFile));
+    const Opened target = openTarget(path, expectsAFile(check));
     if (target.error == -1)
-        return writeError(path, Errc::OtherFile);
+        return writeError(path, Errc::DanglingLink);
     // ENXIO: a FIFO nobody reads, or a socket.
     if (target.error == ENXIO || (!target.error && !S_ISREG(target.status.st_mode)))
         return writeError(path, Errc::NotRegularFile);
@@ -346,7 +396,8 @@ std::optional<Error> replaceFileContents(const fs::path& path, std::string_view 
         return writeError(path, target.error);
     if (target.created)
         return writeNew(path, target, bytes, written);
-    if (auto question = askFirst(path, target, check))
+    if (auto question = questionBeforeReplacing(path, identityOf(target.status), check,
+                                                [&] { return readableContents(target); }))
         return question;
     if (renameKeepsIdentity(target)) {
         if (const Folder folder = realFolder(path, target); folder.fd) {

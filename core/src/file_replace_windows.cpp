@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -24,12 +25,7 @@ namespace {
 
 using namespace saving;
 
-struct Opened {
-    FileHandle file;
-    bool created = false;
-    bool readable = false;
-    int error = 0;
-};
+using Opened = OpenedTarget;
 
 HANDLE handleOf(const FileHandle& file)
 {
@@ -145,32 +141,45 @@ std::string contents(const FileHandle& file)
     return bytes;
 }
 
-std::optional<Error> askFirst(const fs::path& path, const Opened& target, const FileCheck& check)
+std::optional<std::string> readableContents(const Opened& target)
 {
-    const std::optional<FileIdentity> now = identityOf(handleOf(target.file));
-    if (check.expected && now && !now->sameFile(*check.expected)) {
-        if (check.asks(Errc::OtherFile))
-            return writeError(path, Errc::OtherFile);
-    } else if (check.expected && now && *now != *check.expected) {
-        const Errc changed =
-            check.seen == Seen::Opened ? Errc::ChangedSinceOpened : Errc::ChangedSinceWritten;
-        if (check.asks(changed))
-            return writeError(path, changed);
-    }
-    if (check.asks(Errc::LosesCharacters) && target.readable &&
-        holdsCharactersCp1252Lacks(contents(target.file)))
-        return writeError(path, Errc::LosesCharacters);
-    return std::nullopt;
+    if (!target.readable)
+        return std::nullopt;
+    return contents(target.file);
 }
 
-std::optional<Error> writeInPlace(const fs::path& path, const FileHandle& file,
+// The new text goes over the old from the start and the old tail is cut last; a write that
+// stops part-way puts the earlier text back where it could be read first, over blocks that
+// were the file's already.
+std::optional<Error> writeInPlace(const fs::path& path, const Opened& target,
                                   std::string_view bytes)
 {
-    if (const errno_t error = ::_chsize_s(file.get(), 0))
+    const std::optional<std::string> earlier = readableContents(target);
+    const int fd = target.file.get();
+    ::_lseeki64(fd, 0, SEEK_SET);
+    std::size_t done = 0;
+    int error = writeAll(fd, bytes, &done);
+    if (!error)
+        error = ::_chsize_s(fd, static_cast<long long>(bytes.size()));
+    if (!error && ::_commit(fd) != 0)
+        error = errno;
+    if (!error)
+        return std::nullopt;
+    if (done == 0)
         return writeError(path, error);
-    if (const int error = writeFlushed(file, bytes))
-        return writeError(path, error, true);
-    return std::nullopt;
+    if (earlier) {
+        ::_lseeki64(fd, 0, SEEK_SET);
+        std::size_t back = 0;
+        const std::string_view old(*earlier);
+        if (writeAll(fd, old.substr(0, std::min(done, old.size())), &back) == 0 &&
+            ::_chsize_s(fd, static_cast<long long>(old.size())) == 0 && ::_commit(fd) == 0 &&
+            contents(target.file) == *earlier) {
+            Error kept = writeError(path, error);
+            kept.detail = "the earlier text was put back";
+            return kept;
+        }
+    }
+    return writeError(path, error, true);
 }
 
 std::optional<Error> replaceAfterChecks(const fs::path& path, std::string_view bytes,
@@ -190,7 +199,11 @@ std::optional<Error> replaceAfterChecks(const fs::path& path, std::string_view b
         ::_wremove(path.c_str());
         return writeError(path, error);
     }
-    if (auto question = askFirst(path, target, check))
+    // A handle the system cannot identify is asked about as another file: nothing says it is
+    // the one known or asked about.
+    const FileIdentity now = identityOf(handleOf(target.file)).value_or(FileIdentity{});
+    if (auto question =
+            questionBeforeReplacing(path, now, check, [&] { return readableContents(target); }))
         return question;
     if (renameKeepsIdentity(target)) {
         std::optional<Error> failure;
@@ -200,7 +213,7 @@ std::optional<Error> replaceAfterChecks(const fs::path& path, std::string_view b
         case Replace::Declined: break;
         }
     }
-    return writeInPlace(path, target.file, bytes);
+    return writeInPlace(path, target, bytes);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "quillwright/cp1252.h"
 #include "quillwright/file_layout.h"
 #include "quillwright/file_replace.h"
+#include "quillwright/paths.h"
 
 namespace quillwright {
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "quillwright/paths.h"
 #include "read_file.h"
 
 namespace quillwright {

@@ -99,8 +99,31 @@ INSTANTIATE_TEST_SUITE_P(
                      "Windows-1252 character set); they would be written as \"?\"."},
         SentenceCase{"replaced, not confirmed",
                      {Step::Write, "/m/a.txt", Errc::NotConfirmed, 0, "Input/output error"},
-                     "\"/m/a.txt\" was replaced with the new file, but the system could not "
+                     "\"/m/a.txt\" was written, but the system could not "
                      "confirm that it is safely on disk: Input/output error."},
+        SentenceCase{
+            "path turned to another file while a question was open",
+            {Step::Write, "/m/a.txt", Errc::OtherFile, 0, "the one you were just asked about"},
+            "\"/m/a.txt\" now leads to another file than the one you were just asked "
+            "about."},
+        SentenceCase{"dangling link where a file was",
+                     {Step::Write, "/m/a.txt", Errc::DanglingLink},
+                     "\"/m/a.txt\" is now a link to a file that does not exist, where a file was "
+                     "before; it was not followed and nothing was written."},
+        SentenceCase{"write stopped part-way, earlier text put back",
+                     {Step::Write, "/m/a.txt", posix(std::errc::no_space_on_device), 0,
+                      "the earlier text was put back"},
+                     "Could not write \"/m/a.txt\": No space left on device; the earlier text "
+                     "was put back."},
+        SentenceCase{"a very long path is cut in the middle",
+                     {Step::Write,
+                      "/m/" + std::string(4000, 'd') +
+                          "/\xE6\x97\xA5"
+                          "end.txt",
+                      posix(std::errc::filename_too_long)},
+                     "Could not write \"/m/" + std::string(55, 'd') + "..." + std::string(50, 'd') +
+                         "/\xE6\x97\xA5"
+                         "end.txt\": File name too long."},
         SentenceCase{"write stopped part-way, state known",
                      {Step::Write, "/m/a.txt", posix(std::errc::io_error), 0,
                       "it holds the first 4096 of the new file's 9000 bytes", true},
@@ -116,6 +139,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "The scratch file \"/c/ya.qvx\" is held by another process; try again "
                      "once it is done."}),
     test::kRowName);
+
+TEST(Error, questionsAreTheCodesAUserMayWaive)
+{
+    for (const Errc code : {Errc::OtherFile, Errc::ChangedSinceOpened, Errc::ChangedSinceWritten,
+                            Errc::LosesCharacters})
+        EXPECT_TRUE(isQuestion(code)) << make_error_code(code).message();
+    for (const Errc code : {Errc::DanglingLink, Errc::NotConfirmed, Errc::NotRegularFile})
+        EXPECT_FALSE(isQuestion(code)) << make_error_code(code).message();
+}
 
 TEST(Error, failureCarriesTheErrorAndItsSentence)
 {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,8 @@ struct SaveCase {
     std::function<void(const Scene&)> verify = {};
     // Changes the start-up form before the user writes, for a new text other than the golden one.
     std::function<void(MissionForm&)> edit = {};
+    // What the watched file held before, when not kEarlierText.
+    std::string earlier = {};
 };
 
 void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
@@ -155,6 +158,9 @@ fs::path link(const fs::path& target, const fs::path& at, uid_t uid)
 }
 
 const std::string kName = "Mission-Info.txt";
+const std::string kSixteenKiB(16 * 1024, 'e');
+const std::string kNoSpace =
+    "No space left on device; nothing was written, so the file keeps its earlier text";
 
 // Runs a shell command as root; false when it fails (the tool or the feature is missing).
 bool shell(const std::string& command)
@@ -166,13 +172,13 @@ std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
 // A small file system of its own at `top/disk` (blocks of `block` bytes, nothing kept back for
 // root), filled to the last block by root after `plant` has made its files; unmounted afterwards.
-fs::path smallDisk(Scene& s, const std::string& type, int block)
+fs::path smallDisk(Scene& s, const std::string& type, int block, const std::string& features = {})
 {
     const fs::path image = s.top / "disk.img";
     const fs::path mount = s.top / "disk";
     fs::create_directory(mount);
     if (!shell("truncate -s 2M " + quoted(image) + " && mkfs." + type + " -q -F -b " +
-               std::to_string(block) + " -m 0 " + quoted(image)) ||
+               std::to_string(block) + " -m 0 " + features + " " + quoted(image)) ||
         !shell("mount -o loop " + quoted(image) + " " + quoted(mount))) {
         fs::remove(image);
         return {};
@@ -193,13 +199,16 @@ void fillDisk(const fs::path& disk)
 }
 
 // A file on a full disk with a second name, so that it is written in place.
-void inPlaceOnFullDisk(Scene& s, const std::string& type, int block = 1024)
+void inPlaceOnFullDisk(Scene& s, const std::string& type, int block = 1024,
+                       const std::string& features = {}, const std::string& earlier = {})
 {
-    const fs::path disk = smallDisk(s, type, block);
+    const fs::path disk = smallDisk(s, type, block, features);
     if (disk.empty())
-        GTEST_SKIP() << "cannot make and mount a " << type << " image here";
+        GTEST_SKIP() << "cannot make and mount a " << type << " " << features << " image here";
     const fs::path mine = folder(s, "disk/own", kUser, 0755);
     s.path = s.watched = file(mine / kName, kUser, 0644);
+    if (!earlier.empty())
+        test::writeBytes(s.path, earlier);
     fs::create_hard_link(s.path, mine / "second-name");
     fillDisk(disk);
 }
@@ -264,10 +273,13 @@ TEST_F(ReplaceChecks, swappedForALinkIsNotWrittenThroughUnlessWaived)
     test::writeBytes(secret, "ssh-ed25519 mine\n");
     fs::remove(m_path);
     fs::create_symlink(secret, m_path);
-    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "new", check)).code, Errc::OtherFile);
+    const std::optional<Error> question = replaceFileContents(m_path, "new", check);
+    EXPECT_EQ(test::errorOf(question).code, Errc::OtherFile);
+    EXPECT_EQ(test::errorOf(question).found, identifyFile(secret));
     EXPECT_EQ(test::readBytes(secret), "ssh-ed25519 mine\n");
 
-    check.waived.push_back(Errc::OtherFile);
+    // Asked about and answered: the user agreed to replace what the link leads to.
+    check.waive(*question);
     EXPECT_EQ(replaceFileContents(m_path, "new", check), std::nullopt);
     EXPECT_EQ(test::readBytes(secret), "new");
 }
@@ -278,7 +290,7 @@ TEST_F(ReplaceChecks, danglingLinkInPlaceOfAKnownFileCreatesNothing)
     const FileCheck check = opened();
     fs::remove(m_path);
     fs::create_symlink(m_folder / "planted", m_path);
-    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "new", check)).code, Errc::OtherFile);
+    EXPECT_EQ(test::errorOf(replaceFileContents(m_path, "new", check)).code, Errc::DanglingLink);
     EXPECT_FALSE(fs::exists(m_folder / "planted"));
 }
 
@@ -292,7 +304,7 @@ TEST_F(ReplaceChecks, changeSinceOpenedOrWrittenIsAskedAbout)
     EXPECT_EQ(test::readBytes(m_path), "changed by another program, same inode\r\n");
 
     FileCheck waived = check;
-    waived.waived.push_back(Errc::ChangedSinceOpened);
+    waived.waive(test::errorOf(replaceFileContents(m_path, "new", check)));
     std::optional<FileIdentity> written;
     ASSERT_EQ(replaceFileContents(m_path, "new", waived, &written), std::nullopt);
     ASSERT_TRUE(written);
@@ -347,8 +359,181 @@ INSTANTIATE_TEST_SUITE_P(
                                "caf\xC3\xA9 \xE2\x82\xAC\r\n",
                                false},
                       LossCase{"Windows-1252 bytes", "caf\xE9 \x80\r\n", false},
-                      LossCase{"UTF-8 bytes without the mark, read as Windows-1252",
-                               "\xE6\x97\xA5\r\n", false}),
+                      LossCase{"UTF-8 without the mark, with Japanese",
+                               "Author : Ada \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E Rook\r\n", true},
+                      LossCase{"UTF-8 without the mark whose characters Windows-1252 has",
+                               "caf\xC3\xA9\r\n", false},
+                      LossCase{"UTF-16 little-endian with Japanese",
+                               std::string("\xFF\xFE"
+                                           "A\0d\0a\0 \0\xE5\x65\x2C\x67\r\0\n\0",
+                                           18),
+                               true},
+                      LossCase{"UTF-16 big-endian with Japanese",
+                               std::string("\xFE\xFF"
+                                           "\0A\0d\0a\0 \x65\xE5\x67\x2C\0\r\0\n",
+                                           18),
+                               true},
+                      LossCase{"UTF-16 little-endian whose characters Windows-1252 has",
+                               std::string("\xFF\xFE"
+                                           "c\0a\0f\0\xE9\0",
+                                           10),
+                               false},
+                      LossCase{"UTF-8 mark then bytes that are not UTF-8", "\xEF\xBB\xBF\xE9\r\n",
+                               true}),
+    test::kRowName);
+
+// A second swap while a question is open. The author (an ordinary user, in a child process per
+// try) writes into a folder anyone may write; another user turns the path to something else
+// before the question and again while it is open. The answer covers the file it was about:
+// the next try asks again, and nothing reaches the author's private file or the link's target.
+struct SwapCase {
+    std::string name;
+    bool knownBefore;                             // Open read the file at the path
+    std::function<void(const fs::path&)> before;  // what the other user does before the try
+    Errc firstQuestion;
+    std::function<void(const fs::path&, const fs::path& secret)> during;
+    std::optional<Errc> second;  // nothing: the answer's try writes
+};
+
+void PrintTo(const SwapCase& c, std::ostream* os) { *os << c.name; }
+
+// The other user's own file, left at `path`.
+void plantOthers(const fs::path& path, const std::string& bytes)
+{
+    test::writeBytes(path, bytes);
+    ASSERT_EQ(::chown(path.c_str(), kOtherUser, kOtherUser), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
+}
+
+void swapFor(const fs::path& path, const std::function<void()>& plant)
+{
+    fs::rename(path, path.parent_path() / "moved-away");
+    plant();
+}
+
+// One try of the author's, as kUser: the error, with the identity it names, crosses back.
+std::optional<Error> tryAsAuthor(const fs::path& path, const FileCheck& check)
+{
+    const test::ChildResult child = test::runAs(kUser, [&] {
+        const std::optional<Error> error =
+            replaceFileContents(path, "the author's form\r\n", check);
+        if (!error)
+            return std::string("written");
+        std::ostringstream out;
+        const FileIdentity found = error->found.value_or(FileIdentity{});
+        out << error->code.value() << ' ' << error->found.has_value() << ' ' << found.device << ' '
+            << found.inode << ' ' << found.size << ' ' << found.modified << ' ' << describe(*error);
+        return out.str();
+    });
+    EXPECT_TRUE(child.exitedCleanly()) << child.status;
+    if (child.output == "written")
+        return std::nullopt;
+    std::istringstream in(child.output);
+    int code = 0;
+    bool hasFound = false;
+    FileIdentity found;
+    in >> code >> hasFound >> found.device >> found.inode >> found.size >> found.modified;
+    Error error = test::errorOf(std::nullopt);
+    error.step = Step::Write;
+    error.path = path;
+    error.code = static_cast<Errc>(code);
+    if (hasFound)
+        error.found = found;
+    std::getline(in >> std::ws, error.detail);  // the sentence, for the failure message
+    return error;
+}
+
+class SwapDuringQuestion : public ::testing::TestWithParam<SwapCase> {};
+
+TEST_P(SwapDuringQuestion, asksAgainAboutWhatIsThereNow)
+{
+    const SwapCase& c = GetParam();
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to set up files of two other users";
+    test::TempFolder top;
+    own(top.path(), 0, 0755);
+    // Not sticky, so even a kernel that protects links in sticky folders follows these.
+    const fs::path open = top / "open";
+    fs::create_directory(open);
+    own(open, 0, 0777);
+    const fs::path privateFolder = top / "private";
+    fs::create_directory(privateFolder);
+    own(privateFolder, kUser, 0700);
+    const fs::path secret = file(privateFolder / "notes.txt", kUser, 0600);
+    const fs::path path = file(open / kName, kUser, 0644);
+
+    FileCheck check;
+    if (c.knownBefore)
+        check = FileCheck::forPath(knowFile(path.string(), Seen::Opened), path.string());
+    c.before(path);
+    const std::optional<Error> first = tryAsAuthor(path, check);
+    ASSERT_EQ(test::errorOf(first).code, c.firstQuestion) << test::errorOf(first).detail;
+    ASSERT_TRUE(first->found);
+    check.waive(*first);
+
+    c.during(path, secret);
+    const std::vector<std::string> whileAsked = tree(top.path());
+    const std::optional<Error> second = tryAsAuthor(path, check);
+    EXPECT_EQ(test::readBytes(secret), kEarlierText);
+    if (!c.second) {
+        EXPECT_EQ(second, std::nullopt) << test::errorOf(second).detail;
+        EXPECT_EQ(test::readBytes(path), "the author's form\r\n");
+        return;
+    }
+    EXPECT_EQ(test::errorOf(second).code, *c.second) << test::errorOf(second).detail;
+    EXPECT_EQ(tree(top.path()), whileAsked);
+    if (second && isQuestion(second->code)) {
+        EXPECT_NE(second->found, first->found);
+    }
+}
+
+const std::string kLostCharacters = "Author : Ada \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E Rook\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Saving, SwapDuringQuestion,
+    ::testing::Values(
+        SwapCase{"another file, then a link to a private file", true,
+                 [](const fs::path& p) { swapFor(p, [&] { plantOthers(p, "theirs\r\n"); }); },
+                 Errc::OtherFile,
+                 [](const fs::path& p, const fs::path& secret) {
+                     fs::remove(p);
+                     link(secret, p, kOtherUser);
+                 },
+                 Errc::OtherFile},
+        SwapCase{"another file, then a dangling link", true,
+                 [](const fs::path& p) { swapFor(p, [&] { plantOthers(p, "theirs\r\n"); }); },
+                 Errc::OtherFile,
+                 [](const fs::path& p, const fs::path&) {
+                     fs::remove(p);
+                     link(p.parent_path() / "planted", p, kOtherUser);
+                 },
+                 Errc::DanglingLink},
+        SwapCase{"characters lost in an unknown file, then a link to a private file", false,
+                 [](const fs::path& p) { swapFor(p, [&] { plantOthers(p, kLostCharacters); }); },
+                 Errc::LosesCharacters,
+                 [](const fs::path& p, const fs::path& secret) {
+                     fs::remove(p);
+                     link(secret, p, kOtherUser);
+                 },
+                 Errc::OtherFile},
+        SwapCase{"changed since opened, then a link to a private file", true,
+                 [](const fs::path& p) { test::writeBytes(p, "changed meanwhile\r\n"); },
+                 Errc::ChangedSinceOpened,
+                 [](const fs::path& p, const fs::path& secret) {
+                     fs::remove(p);
+                     link(secret, p, kOtherUser);
+                 },
+                 Errc::OtherFile},
+        SwapCase{"changed since opened, then changed again", true,
+                 [](const fs::path& p) { test::writeBytes(p, "changed meanwhile\r\n"); },
+                 Errc::ChangedSinceOpened,
+                 [](const fs::path& p, const fs::path&) {
+                     test::writeBytes(p, "changed again, and longer\r\n");
+                 },
+                 Errc::ChangedSinceOpened},
+        SwapCase{"changed since opened, then left alone: the answer writes", true,
+                 [](const fs::path& p) { test::writeBytes(p, "changed meanwhile\r\n"); },
+                 Errc::ChangedSinceOpened, [](const fs::path&, const fs::path&) {}, std::nullopt}),
     test::kRowName);
 
 // Each row is run by an ordinary user in a child process; the parent then checks the message,
@@ -407,7 +592,7 @@ TEST_P(SavingCases, endAsStated)
     if (c.fate == Fate::Kept) {
         EXPECT_EQ(after.st_ino, before.st_ino);
         if (S_ISREG(after.st_mode)) {
-            EXPECT_EQ(test::readBytes(scene.watched), kEarlierText);
+            EXPECT_EQ(test::readBytes(scene.watched), c.earlier.empty() ? kEarlierText : c.earlier);
         }
     } else {
         const std::size_t cut = c.incompleteAt ? c.incompleteAt : c.sizeLimit;
@@ -521,26 +706,48 @@ const std::vector<SaveCase> kSaveCases = {
     {"size limit reached while writing a new file leaves none",
      [](Scene& s) { s.path = s.watched = folder(s, "own", kUser, 0755) / kName; }, "File too large",
      Fate::Absent, kUser, 0, 1000},
-    {"size limit reached while writing in place says so",
+    // The earlier text was read through the same descriptor and its blocks are still the file's.
+    {"size limit reached while writing in place puts the earlier text back",
      [](Scene& s) {
          s.path = s.watched = file(folder(s, "read-only", 0, 0755) / kName, kUser, 0644);
      },
+     "File too large; the earlier text was put back", Fate::Kept, kUser, 0644, 1000},
+    {"size limit reached while writing a file in place that may not be read says so",
+     [](Scene& s) {
+         s.path = s.watched = file(folder(s, "read-only", 0, 0755) / kName, kUser, 0200);
+     },
      "File too large; the file is now incomplete: it holds the first 1000 of the new file's "
      "2131 bytes",
-     Fate::Incomplete, kUser, 0644, 1000},
+     Fate::Incomplete, kUser, 0200, 1000},
     {"full disk while writing in place keeps the earlier text",
-     [](Scene& s) { inPlaceOnFullDisk(s, "ext4"); }, "No space left on device", Fate::Kept, kUser,
-     0644},
-    // ext2 cannot reserve; the kernel refuses the write's first page whole, so nothing changed.
-    {"full disk that cannot reserve leaves the earlier text when nothing was written",
-     [](Scene& s) { inPlaceOnFullDisk(s, "ext2"); }, "No space left on device", Fate::Kept, kUser,
-     0644},
+     [](Scene& s) { inPlaceOnFullDisk(s, "ext4"); }, kNoSpace, Fate::Kept, kUser, 0644},
+    // Neither can reserve: the free space they report is short, so nothing is written.
+    {"full disk that cannot reserve leaves the earlier text",
+     [](Scene& s) { inPlaceOnFullDisk(s, "ext2"); }, kNoSpace, Fate::Kept, kUser, 0644},
+    // Without extents nothing can be reserved, and the earlier text's 16 blocks take the new
+    // text's first pages without asking for space: only a refusal before the first byte, or the
+    // earlier text put back, keeps it.
+    {.name = "full ext4 without extents and a new text of many blocks keeps the earlier text",
+     .plant =
+         [](Scene& s) { inPlaceOnFullDisk(s, "ext4", 1024, "-O ^extent,^64bit", kSixteenKiB); },
+     .reason = kNoSpace,
+     .fate = Fate::Kept,
+     .owner = kUser,
+     .mode = 0644,
+     .edit =
+         [](MissionForm& form) {
+             std::string instructions;
+             while (instructions.size() < 400 * 1024)
+                 instructions += "Unzip into the missions folder and start a new game. ";
+             form.setText("txtLoaInstructions", instructions);
+         },
+     .earlier = kSixteenKiB},
     // The earlier text's one 4 KiB block takes the new text's first page without asking for
     // space, so only a reservation made before the first byte keeps that page from overwriting
     // the earlier text when the following pages find the disk full.
     {.name = "full disk with 4 KiB blocks and a new text of several pages keeps the earlier text",
      .plant = [](Scene& s) { inPlaceOnFullDisk(s, "ext4", 4096); },
-     .reason = "No space left on device",
+     .reason = kNoSpace,
      .fate = Fate::Kept,
      .owner = kUser,
      .mode = 0644,
@@ -635,6 +842,32 @@ TEST_F(MissionFileTest, temporaryIsPrivateFromItsFirstByte)
     EXPECT_EQ(test::readBytes(m_out), kEarlierText);
 }
 
+// Two copies of the program writing the same path at once: each write replaces the file whole,
+// so it ends as one of the two texts and no temporary is left.
+TEST_F(MissionFileTest, twoCopiesWritingAtOnceLeaveOneWholeFile)
+{
+    test::writeBytes(m_out, kEarlierText);
+    const auto writer = [&](const std::string& author) {
+        return [&, author] {
+            m_form.setText("txtGenAuthor", author);
+            for (int i = 0; i < 40; ++i) {
+                if (!write(m_out).ok())
+                    return std::string("failed");
+            }
+            return std::string();
+        };
+    };
+    test::Child first(::geteuid(), writer("Copy one"));
+    test::Child second(::geteuid(), writer("Copy two"));
+    EXPECT_EQ(first.finish().output, "");
+    EXPECT_EQ(second.finish().output, "");
+    const std::string bytes = test::readBytes(m_out);
+    EXPECT_TRUE(bytes.find("Author                  : Copy one\r\n") != std::string::npos ||
+                bytes.find("Author                  : Copy two\r\n") != std::string::npos);
+    EXPECT_EQ(bytes.size(), kGolden.size() - std::string("Not Entered").size() + 8);
+    EXPECT_EQ(folderEntries(m_folder.path()), std::vector<std::string>{"Mission-Info.txt"});
+}
+
 // fsync, failing with EIO for descriptors of the chosen type: linked into this test program, it
 // stands in for the C library's for the core too.
 std::atomic<mode_t> g_failingFsync{0};
@@ -662,6 +895,7 @@ struct FlushCase {
     std::string name;
     mode_t failing;   // S_IFDIR: the folder after the rename; S_IFREG: the file
     bool secondName;  // forces writing in place
+    bool fresh;       // no file at the path before
     std::error_code code;
     bool replaced;
 };
@@ -676,30 +910,38 @@ protected:
 TEST_P(FlushFailure, saysWhetherTheFileWasReplaced)
 {
     const FlushCase& c = GetParam();
-    test::writeBytes(m_out, kEarlierText);
+    if (!c.fresh)
+        test::writeBytes(m_out, kEarlierText);
     if (c.secondName)
         fs::create_hard_link(m_out, m_folder / "second-name");
     g_failingFsync = c.failing;
     const WriteOutcome outcome = write(m_out);
     g_failingFsync = 0;
     EXPECT_EQ(test::errorOf(outcome.error).code, c.code) << outcome.error;
-    EXPECT_EQ(test::readBytes(m_out), c.replaced ? kGolden : kEarlierText);
+    if (c.fresh && !c.replaced) {
+        EXPECT_FALSE(fs::exists(m_out));
+    } else {
+        EXPECT_EQ(test::readBytes(m_out), c.replaced ? kGolden : kEarlierText);
+    }
     if (c.code == Errc::NotConfirmed) {
         EXPECT_EQ(outcome.error->detail, "Input/output error");
         EXPECT_EQ(outcome.written, identifyFile(m_out));
     }
     std::vector<std::string> names = folderEntries(m_folder.path());
-    EXPECT_EQ(names.size(), c.secondName ? 2u : 1u);
+    EXPECT_EQ(names.size(), (c.secondName ? 2u : 1u) - (c.fresh && !c.replaced ? 1u : 0u));
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, FlushFailure,
-                         ::testing::Values(FlushCase{"folder after the rename", S_IFDIR, false,
-                                                     Errc::NotConfirmed, true},
-                                           FlushCase{"temporary before the rename", S_IFREG, false,
-                                                     make_error_code(std::errc::io_error), false},
-                                           FlushCase{"file written in place", S_IFREG, true,
-                                                     Errc::NotConfirmed, true}),
-                         test::kRowName);
+INSTANTIATE_TEST_SUITE_P(
+    Faults, FlushFailure,
+    ::testing::Values(
+        FlushCase{"folder after the rename", S_IFDIR, false, false, Errc::NotConfirmed, true},
+        FlushCase{"temporary before the rename", S_IFREG, false, false,
+                  make_error_code(std::errc::io_error), false},
+        FlushCase{"file written in place", S_IFREG, true, false, Errc::NotConfirmed, true},
+        FlushCase{"folder after a new file", S_IFDIR, false, true, Errc::NotConfirmed, true},
+        FlushCase{"new file itself", S_IFREG, false, true, make_error_code(std::errc::io_error),
+                  false}),
+    test::kRowName);
 
 #else
 

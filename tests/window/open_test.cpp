@@ -14,7 +14,12 @@
 #include <QUrl>
 
 #include <filesystem>
+#include <fstream>
 #include <tuple>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include "command_line.h"
 #include "draft.h"
@@ -90,11 +95,11 @@ std::string shownPath(const QString& path)
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()).toStdString();
 }
 
-// Sends a drag carrying `path` over `target` and drops it there.
-bool dropFile(QWidget* target, const QString& path)
+// Sends a drag carrying `url` over `target` and drops it there.
+bool dropUrl(QWidget* target, const QUrl& url)
 {
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(path)});
+    data.setUrls({url});
     const QPoint at = target->rect().center();
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &enter);
@@ -102,6 +107,28 @@ bool dropFile(QWidget* target, const QString& path)
     QApplication::sendEvent(target, &drop);
     return enter.isAccepted() && drop.isAccepted();
 }
+
+bool dropFile(QWidget* target, const QString& path)
+{
+    return dropUrl(target, QUrl::fromLocalFile(path));
+}
+
+#ifdef Q_OS_UNIX
+// Files whose names are not text, which QTemporaryDir cannot take away itself.
+struct RawNames {
+    QList<QByteArray> names;
+    void plant(const QByteArray& name, const QByteArray& bytes)
+    {
+        std::ofstream(name.constData(), std::ios::binary) << bytes.toStdString();
+        names << name;
+    }
+    ~RawNames()
+    {
+        for (const QByteArray& name : names)
+            ::unlink(name.constData());
+    }
+};
+#endif
 
 const QString kOpenAnyway = QStringLiteral("&Open and Lose Changes");
 
@@ -347,15 +374,142 @@ private slots:
         const CommandLine line = parseCommandLine({"quillwright", "missions/Bell.txt"});
         QVERIFY(!line.exit);
         QCOMPARE(line.file, QStringLiteral("missions/Bell.txt"));
+        QCOMPARE(parseCommandLine({"quillwright", "-reverse"}).exitCode, 2);
         QCOMPARE(parseCommandLine({"quillwright"}).file, QString());
         QCOMPARE(parseCommandLine({"quillwright", "a.txt", "b.txt"}).exitCode, 2);
 
         WindowFixture f;
         const QString path = f.path(QStringLiteral("started.txt"));
         writeFile(path, golden());
-        QVERIFY(f.window->openFile(parseCommandLine({"quillwright", path}).file));
+        QVERIFY(f.window->openFile(parseCommandLine({"quillwright", path.toUtf8()}).file));
         QCOMPARE(f.window->form().text("txtCreOutputFile"), shownPath(path));
     }
+
+#ifdef Q_OS_UNIX
+    // Each name comes as the system hands it over, with a decoy beside it that a lossy reading
+    // of the name would reach; the program opens exactly the named file or refuses, from the
+    // command line and from the desktop's routes (the dialog, a drop, the recent list) alike.
+    void namesAreTheirBytes()
+    {
+        struct NameCase {
+            const char* name;
+            QByteArray file;
+            QByteArray decoy;
+            QList<QByteArray> arguments;
+            bool opens;
+            QString said;  // in the refusal
+        };
+        const QByteArray deep = QByteArray("x/").repeated(2048) + "m.txt";
+        const QList<NameCase> cases = {
+            {"Latin-1 byte",
+             "caf\xE9.txt",
+             "caf\xEF\xBF\xBD.txt",
+             {"quillwright", "caf\xE9.txt"},
+             false,
+             QStringLiteral("\"caf\\xe9.txt\" was not opened")},
+            {"invalid UTF-8",
+             "\xFF\xFEm.txt",
+             "\xEF\xBF\xBD\xEF\xBF\xBDm.txt",
+             {"quillwright", "\xFF\xFEm.txt"},
+             false,
+             QStringLiteral("\\xff\\xfem.txt")},
+            {"leading dash after --",
+             "-reverse",
+             "reverse",
+             {"quillwright", "--", "-reverse"},
+             true,
+             {}},
+            {"-- as a name", "--", "-", {"quillwright", "--", "--"}, true, {}},
+            {"newline", "two\nlines.txt", "two", {"quillwright", "two\nlines.txt"}, true, {}},
+            {"path of 4,101 bytes",
+             {},
+             "m.txt",
+             {"quillwright", deep},
+             false,
+             QStringLiteral("The path is 4101 bytes long; the system takes at most 4095.")},
+        };
+        const QString previous = QDir::currentPath();
+        for (const NameCase& c : cases) {
+            WindowFixture f;
+            QVERIFY(QDir::setCurrent(f.folder.path()));
+            RawNames files;
+            const auto plant = [&](const QByteArray& name, const char* author) {
+                if (!name.isEmpty())
+                    files.plant(
+                        QFile::encodeName(f.folder.path()) + "/" + name,
+                        golden().replace("Author                  : Not Entered",
+                                         QByteArray("Author                  : ") + author));
+            };
+            plant(c.file, "Named");
+            plant(c.decoy, "Decoy");
+            const CommandLine line = parseCommandLine(c.arguments);
+            QVERIFY2(!line.exit, c.name);
+            if (c.opens) {
+                QVERIFY2(line.refusal.isEmpty(), qPrintable(line.refusal));
+                QVERIFY2(f.window->openFile(line.file), c.name);
+                QCOMPARE(f.window->form().text("txtGenAuthor"), "Named");
+            } else {
+                QVERIFY2(line.file.isEmpty(), c.name);
+                QVERIFY2(line.refusal.contains(c.said), qPrintable(line.refusal));
+                // As the file dialog, a drop or the recent list hands the name over: decoded.
+                const QString decoded = QFile::decodeName(c.arguments.back());
+                bool opened = true;
+                const CaughtMessage caught =
+                    answerMessages([&] { opened = f.window->openFile(decoded); });
+                QVERIFY2(!opened, c.name);
+                QCOMPARE(caught.count, 1);
+                QVERIFY2(caught.text.contains(QStringLiteral("was not opened")),
+                         qPrintable(caught.text));
+                QCOMPARE(f.window->form().text("txtGenAuthor"), "");
+            }
+            QDir::setCurrent(previous);
+        }
+    }
+
+    void droppedNameThatIsNotTextIsRefused()
+    {
+        WindowFixture f;
+        const QByteArray folder = QFile::encodeName(f.folder.path());
+        RawNames files;
+        for (const char* name : {"caf\xE9.txt", "caf\xEF\xBF\xBD.txt"})
+            files.plant(folder + "/" + name, golden());
+        // As a file manager sends it: the name's bytes percent-encoded.
+        const QUrl url =
+            QUrl::fromEncoded("file://" + QUrl::toPercentEncoding(folder, "/") + "/caf%E9.txt");
+        const CaughtMessage caught = answerMessages([&] {
+            QVERIFY(dropUrl(f.widget("txtGenAuthor"), url));
+            QTest::qWait(100);
+        });
+        QCOMPARE(caught.count, 1);
+        QVERIFY2(caught.text.contains(QStringLiteral("not text in this system's encoding")),
+                 qPrintable(caught.text));
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "");
+    }
+
+    // The refusal of a path longer than the system takes fits the screen.
+    void longPathIsRefusedInABoxThatFits()
+    {
+        WindowFixture f;
+        const QString path = f.folder.path() + QStringLiteral("/d").repeated(3000);
+        int width = 0;
+        QString text;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            width = box->frameGeometry().width();
+            text = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        timer.start();
+        QVERIFY(!f.window->openFile(path));
+        QVERIFY2(text.contains(QStringLiteral("...")), qPrintable(text));
+        QVERIFY2(width > 0 && width <= f.window->screen()->availableGeometry().width(),
+                 qPrintable(QString::number(width)));
+    }
+#endif
 
     void helpAndVersionNeedNoDisplay()
     {

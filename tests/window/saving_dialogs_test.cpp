@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QAbstractButton>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
@@ -32,6 +33,21 @@ QByteArray japaneseAuthor()
     return "\xEF\xBB\xBF" + utf8;
 }
 
+// The same text as an editor may leave it: UTF-8 without the mark, or UTF-16 with one.
+QByteArray withoutMark(const QByteArray& marked) { return marked.mid(3); }
+
+QByteArray utf16(const QByteArray& marked, bool bigEndian)
+{
+    const QString text = QString::fromUtf8(marked.mid(3));
+    QByteArray bytes = bigEndian ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+    for (const QChar c : text) {
+        const char high = static_cast<char>(c.unicode() >> 8);
+        const char low = static_cast<char>(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 }  // namespace
 
 class SavingDialogsTest : public QObject {
@@ -54,6 +70,15 @@ private slots:
             << QStringLiteral("has changed on disk since it was opened");
         QTest::newRow("UTF-8 file with characters Windows-1252 lacks")
             << japaneseAuthor() << QString() << QStringLiteral("holds characters that the new");
+        QTest::newRow("UTF-8 file without the mark, with characters Windows-1252 lacks")
+            << withoutMark(japaneseAuthor()) << QString()
+            << QStringLiteral("holds characters that the new");
+        QTest::newRow("UTF-16 little-endian file with characters Windows-1252 lacks")
+            << utf16(japaneseAuthor(), false) << QString()
+            << QStringLiteral("holds characters that the new");
+        QTest::newRow("UTF-16 big-endian file with characters Windows-1252 lacks")
+            << utf16(japaneseAuthor(), true) << QString()
+            << QStringLiteral("holds characters that the new");
     }
 
     void questionKeepsTheFileUntilAnswered()
@@ -100,6 +125,53 @@ private slots:
         QVERIFY2(texts.filter(question).isEmpty(), qPrintable(texts.join('|')));
         QCOMPARE(texts.size(), disturb.isEmpty() ? 1 : 0);
     }
+
+#ifndef Q_OS_WIN
+    // While the first question is up, the path is turned to a link to a private file: the
+    // "Replace" given for the first file asks again, about the link, and the private file
+    // keeps its bytes until that second question is answered.
+    void answerCoversOnlyTheFileAskedAbout()
+    {
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("mission.txt"));
+        const QString secret = f.path(QStringLiteral("notes.txt"));
+        writeFile(path, golden());
+        writeFile(secret, "private notes\n");
+        QVERIFY(f.window->openFile(path));
+        writeFile(path, golden() + "a line added elsewhere\r\n");
+        f.showPage(4);
+
+        QStringList texts;
+        QTimer timer;
+        timer.setInterval(10);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            texts << box->text();
+            if (texts.size() == 1) {
+                QFile::remove(path);
+                QFile::link(secret, path);
+                for (QAbstractButton* button : box->buttons()) {
+                    if (button->text() == QStringLiteral("&Replace"))
+                        button->click();
+                }
+            } else {
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        timer.start();
+        QTest::mouseClick(f.widget("cmdCreateFile"), Qt::LeftButton);
+        timer.stop();
+        QCOMPARE(texts.size(), 2);
+        QVERIFY2(texts[0].contains(QStringLiteral("has changed on disk since it was opened")),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[1].contains(QStringLiteral("now leads to another file than the one you "
+                                                  "were just asked about")),
+                 qPrintable(texts[1]));
+        QCOMPARE(readFile(secret), QByteArray("private notes\n"));
+    }
+#endif
 
     void unchangedOpenedFileIsReplacedWithoutAQuestion()
     {

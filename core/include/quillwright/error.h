@@ -3,10 +3,13 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+
+#include "quillwright/identity.h"
 
 namespace quillwright {
 
@@ -26,10 +29,14 @@ enum class Errc {
     NotConfirmed,         // replaced, but the flush failed; `detail` holds the system's reason
     ScratchLockHeld,      // another process kept the lock; `detail` names it where known
     EndsEarly,            // the file stops before its layout does
+    DanglingLink,         // a link to nothing where a file was known: it is not followed
 };
 
 const std::error_category& quillwrightCategory();
 std::error_code make_error_code(Errc code);
+
+// The codes that a user may answer with "replace it anyway".
+bool isQuestion(const std::error_code& code);
 
 // The step that failed; it decides how the sentence starts.
 enum class Step {
@@ -60,10 +67,14 @@ struct Error {
     std::size_t line = 0;
     // At a line: what was expected there and what was found ("expected ..., found ...").
     // For a write in place that stopped part-way, what the file now holds; for the codes above
-    // that say so, the system's reason or the process that holds a lock.
+    // that say so, the system's reason or the process that holds a lock; for OtherFile asked
+    // again after an answer, which file the path no longer leads to.
     std::string detail;
     // A write in place stopped part-way: the file holds neither the old text nor the new.
     bool incomplete = false;
+    // For a question: the file it is about, as it stood when asked. An answer covers that file
+    // alone.
+    std::optional<FileIdentity> found;
 };
 
 // The sentence the user reads.
@@ -79,10 +90,6 @@ private:
     Error m_error;
 };
 
-// Paths travel as UTF-8 and reach the system in its own encoding (UTF-16 on Windows), never
-// narrowed to a code page.
-std::filesystem::path pathFromUtf8(std::string_view utf8);
-std::string utf8(const std::filesystem::path& path);
 std::string inQuotes(std::string_view text);
 
 }  // namespace quillwright

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -9,23 +8,9 @@
 #include <vector>
 
 #include "quillwright/error.h"
+#include "quillwright/identity.h"
 
 namespace quillwright {
-
-// Which file a path led to and how it stood: the same device and inode is the same file; a
-// different size or modification time means someone changed it.
-struct FileIdentity {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
-    std::uint64_t size = 0;
-    std::int64_t modified = 0;  // nanoseconds since the epoch
-
-    bool sameFile(const FileIdentity& other) const
-    {
-        return device == other.device && inode == other.inode;
-    }
-    bool operator==(const FileIdentity&) const = default;
-};
 
 // The file at `path` as a read reaches it (links followed), or nothing when there is none.
 std::optional<FileIdentity> identifyFile(const std::filesystem::path& path);
@@ -43,23 +28,32 @@ struct KnownFile {
 // The file at `path` (UTF-8) as it stands now; nothing when there is none.
 std::optional<KnownFile> knowFile(const std::string& path, Seen seen);
 
+// The user's "replace it anyway" to one question about one file, as that file stood.
+struct Waiver {
+    Errc question{};
+    FileIdentity file;
+};
+
 // What replacing a file first checks. Each check is answered by an error whose code the window
-// turns into a question; the user's "replace it anyway" waives that code on the next try.
+// turns into a question; the user's "replace it anyway" waives that code for the file it was
+// asked about, and for nothing else: once a question has been answered, a path that leads to
+// any other file is asked about again.
 struct FileCheck {
     // The file known at this path; nothing when there is none, so only the characters are checked.
     std::optional<FileIdentity> expected;
     Seen seen = Seen::Opened;
-    std::vector<Errc> waived;
+    // In the order they were given; the last names the file the user last agreed to replace.
+    std::vector<Waiver> waivers;
 
     static FileCheck forPath(const std::optional<KnownFile>& known, std::string_view path);
-    bool asks(Errc question) const;
+    // Records the user's "replace it anyway" to `question`, an error that isQuestion accepts.
+    void waive(const Error& question);
+    // Whether `question` is still to be asked of `file`.
+    bool asks(Errc question, const FileIdentity& file) const;
+    // Whether the user has agreed to `question` for any file.
+    bool answered(Errc question) const;
+    // The file the last answer was about, if any.
+    std::optional<FileIdentity> lastAnswered() const;
 };
-
-// The codes that a user may answer with "replace it anyway".
-bool isQuestion(const std::error_code& code);
-
-// True when `bytes`, a mission information file as the reader takes it, holds characters that
-// Windows-1252 cannot: a UTF-8 file (it starts with the byte-order mark) with any such character.
-bool holdsCharactersCp1252Lacks(std::string_view bytes);
 
 }  // namespace quillwright
