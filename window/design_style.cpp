@@ -10,6 +10,8 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include <algorithm>
+
 #include "colours.h"
 
 namespace quillwright::window {
@@ -69,6 +71,15 @@ private:
     bool m_loaded = false;
 };
 
+// The colour Fusion fills a tab with, from the palette's button colour.
+QColor tabFill(const QPalette& palette)
+{
+    QColor button = palette.color(QPalette::Button);
+    button = button.lighter(100 + std::max(1, (180 - qGray(button.rgb())) / 6));
+    button.setHsv(button.hue(), button.saturation() * 3 / 4, button.value());
+    return button.lighter(104);
+}
+
 }  // namespace
 
 DesignStyle::DesignStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
@@ -96,11 +107,16 @@ void DesignStyle::drawControl(ControlElement element, const QStyleOption* option
 
     const int offset = 1 + pixelMetric(PM_DefaultFrameWidth, option, widget);
     const QRect r = tab->rect.adjusted(1 + offset, offset, -1 - offset, -offset);
-    // Fusion fills the selected tab lighter than the window: near white on light palettes,
-    // about a quarter lighter on dark ones. Measured against that, with a little to spare.
-    const QColor window = tab->palette.color(QPalette::Window);
-    const QColor behind = isDarkPalette(tab->palette) ? window.lighter(135) : QColor(Qt::white);
-    const QColor colour = readableOn(tab->palette.color(QPalette::Highlight), behind, 3.2);
+    // Fusion fills a tab from the button colour, lifted the more the darker it is, and lighter
+    // again towards its top; a desktop's dark scheme often has buttons well above the window.
+    // The window-based guess stays among the backgrounds: near white on light palettes, a
+    // quarter above the window on dark ones. Measured against each, with a little to spare.
+    const QPalette& palette = tab->palette;
+    const QColor window = palette.color(QPalette::Window);
+    const QColor behind = isDarkPalette(palette) ? window.lighter(135) : QColor(Qt::white);
+    const QColor fill = tabFill(palette);
+    const QColor colour =
+        readableOnAll(palette.color(QPalette::Highlight), {behind, fill, fill.lighter(104)}, 3.2);
     painter->save();
     painter->fillRect(QRect(r.left(), r.top(), r.width(), 2), colour);
     painter->fillRect(QRect(r.left(), r.bottom() - 1, r.width(), 2), colour);

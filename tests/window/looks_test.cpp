@@ -274,13 +274,22 @@ private slots:
     // other focus rings do, all round the selected tab's caption.
     void tabStripFocusFrameIsClearlyVisible_data()
     {
-        designColoursOnLightPalettesReadableOnDarkOnes_data();
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light palette") << QApplication::palette();
+        QTest::newRow("dark palette") << darkPalette();
+        // A desktop's dark scheme whose buttons, and so the tabs, stand well above the window.
+        QPalette raised = darkPalette();
+        raised.setColor(QPalette::Window, QColor(34, 32, 32));
+        raised.setColor(QPalette::Button, QColor(66, 66, 69));
+        raised.setColor(QPalette::Base, QColor(61, 61, 61));
+        raised.setColor(QPalette::Highlight, QColor(18, 96, 138));
+        QTest::newRow("dark palette, raised buttons") << raised;
     }
 
     void tabStripFocusFrameIsClearlyVisible()
     {
-        QFETCH(bool, dark);
-        PaletteScope palette(dark ? darkPalette() : QApplication::palette());
+        QFETCH(QPalette, palette);
+        PaletteScope scope(palette);
         WindowFixture f;
         QTabBar* bar = f.tabs()->tabBar();
         f.widget("txtGenAuthor")->setFocus();
