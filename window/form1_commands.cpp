@@ -195,10 +195,16 @@ bool Form1::openFile(const QString& path)
         m_known = KnownFile{m_form.text("txtCreOutputFile"), *read.identity, Seen::Opened};
     // The preview showed the file last written, which is no longer the one beside the path.
     m_preview->clear();
-    setWindowTitle(tr("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kCaption));
+    nameFileInCaption(path);
     rememberFileTexts();
     noteOpened(absolute);
     return true;
+}
+
+// The caption names the file the form was last opened from or written to.
+void Form1::nameFileInCaption(const QString& path)
+{
+    setWindowTitle(tr("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kCaption));
 }
 
 // Text boxes take dropped text themselves; a dropped file is the window's, wherever it lands.

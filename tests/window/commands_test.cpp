@@ -436,6 +436,26 @@ private slots:
         }
     }
 
+    // The caption names the file the form was last opened from or written to; a write that
+    // fails names none.
+    void captionNamesTheFileLastOpenedOrWritten()
+    {
+        WindowFixture f;
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillwright"));
+        const QString old = f.path(QStringLiteral("old.txt"));
+        setOutputPath(f, old);
+        clickCreate(f);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("old.txt \u2014 Quillwright"));
+        QVERIFY(f.window->openFile(old));
+        setOutputPath(f, f.path(QStringLiteral("new-name.txt")));
+        clickCreate(f);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("new-name.txt \u2014 Quillwright"));
+        setOutputPath(f, f.path(QStringLiteral("no-such-folder/other.txt")));
+        const CaughtMessage failed = answerMessages([&] { clickCreate(f); });
+        QCOMPARE(failed.count, 1);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("new-name.txt \u2014 Quillwright"));
+    }
+
     void difficultyHintIsWrittenEnabledOrNot()
     {
         WindowFixture f;
