@@ -517,7 +517,8 @@ private slots:
     }
 
     // 1366x768 at 1.5x, below a top panel: the window is taller than the screen. The pages
-    // scroll, and the Tab key reaches Briefing File and scrolls it into view.
+    // scroll, the Tab key reaches Briefing File and scrolls it into view, and the keys that
+    // turn the page from there scroll the tab strip, which then has the focus, into view.
     void pagesScrollWhenTheScreenIsTooSmall()
     {
         WindowFixture f;
@@ -535,15 +536,29 @@ private slots:
         f.widget("cboPlaMultLanguage")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(focusedControl(), f.widget("cboPlaBriefing"));
-        QWidget* briefing = f.widget("cboPlaBriefing");
-        const QRect shown(briefing->mapTo(area->viewport(), QPoint(0, 0)), briefing->size());
-        QVERIFY2(area->viewport()->rect().contains(shown),
-                 qPrintable(QStringLiteral("%1,%2 in %3x%4")
-                                .arg(shown.x())
-                                .arg(shown.y())
-                                .arg(area->viewport()->width())
-                                .arg(area->viewport()->height())));
+        const auto inView = [area](QWidget* widget) {
+            const QRect shown(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+            return area->viewport()->rect().contains(shown) ? QString()
+                                                            : QStringLiteral("%1 at %2,%3 in %4x%5")
+                                                                  .arg(widget->objectName())
+                                                                  .arg(shown.x())
+                                                                  .arg(shown.y())
+                                                                  .arg(area->viewport()->width())
+                                                                  .arg(area->viewport()->height());
+        };
+        QVERIFY2(inView(f.widget("cboPlaBriefing")).isEmpty(),
+                 qPrintable(inView(f.widget("cboPlaBriefing"))));
         QVERIFY(area->horizontalScrollBar()->maximum() == 0);
+
+        QTabBar* strip = f.tabs()->tabBar();
+        for (const QKeyCombination& key : {Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageUp}) {
+            f.showPage(1);
+            f.widget("cboPlaBriefing")->setFocus(Qt::TabFocusReason);
+            QVERIFY(area->verticalScrollBar()->value() > 0);
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            QVERIFY(strip->hasFocus());
+            QVERIFY2(inView(strip).isEmpty(), qPrintable(inView(strip)));
+        }
     }
 
     void windowThatFitsIsLeftAsItIs()
