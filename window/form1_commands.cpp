@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include "about_box.h"
+#include "design_style.h"
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_open.h"
@@ -271,8 +272,10 @@ frmAbout* Form1::aboutBox() const { return m_about; }
 
 void Form1::mnuAbout_Click()
 {
-    if (!m_about)
+    if (!m_about) {
         m_about = new frmAbout(windowIcon());
+        keepDesignFont(m_about);
+    }
     m_about->show();
     m_about->raise();
     m_about->activateWindow();

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyleOptionFrame>
@@ -85,6 +86,58 @@ void turnWheel(QWidget* widget, int notches)
     QApplication::instance()->notify(window->windowHandle(), &wheel);
 }
 
+// The fixed texts of the main window and its About box that do not show whole in their boxes
+// with the fonts they have: labels (wrapped at spaces), the greyed boxes' own texts, buttons,
+// and the tabs in the part of the strip inside the window.
+QStringList textsCut(Form1* window)
+{
+    QStringList cut;
+    const auto check = [&cut](const QString& what, const QRect& needed, const QRect& room) {
+        if (needed.width() > room.width() || needed.height() > room.height())
+            cut << QStringLiteral("%1 needs %2x%3 in %4x%5")
+                       .arg(what)
+                       .arg(needed.width())
+                       .arg(needed.height())
+                       .arg(room.width())
+                       .arg(room.height());
+    };
+    QList<QLabel*> labels = window->findChildren<QLabel*>();
+    if (window->aboutBox())
+        labels += window->aboutBox()->findChildren<QLabel*>();
+    for (QLabel* label : labels) {
+        if (label->text().isEmpty())
+            continue;
+        const QRect room = label->contentsRect();
+        check(label->text(),
+              label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                Qt::TextWordWrap | label->alignment(),
+                                                label->text()),
+              room);
+    }
+    for (const char* name : {"txtPlaGame", "txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength"}) {
+        auto* box = qobject_cast<QLineEdit*>(window->control(name));
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+        // A line edit keeps two pixels on each side between its contents and the text.
+        const QRect room = box->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                               .adjusted(2, 0, -2, 0);
+        check(box->text(), box->fontMetrics().boundingRect(box->text()), room);
+    }
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        check(button->text(), button->fontMetrics().boundingRect(button->text()),
+              button->rect().adjusted(6, 6, -6, -6));
+    auto* strip = qobject_cast<QTabWidget*>(window->control("TabStrip1"));
+    QTabBar* bar = strip->tabBar();
+    const QRect last = bar->tabRect(bar->count() - 1);
+    const int lastRight = bar->mapTo(window->centralWidget(), last.topRight()).x();
+    check(bar->tabText(bar->count() - 1), QRect(0, 0, lastRight + 1, 1),
+          QRect(0, 0, window->centralWidget()->width(), 1));
+    return cut;
+}
+
 QWidget* focusedControl()
 {
     QWidget* focus = QApplication::focusWidget();
@@ -149,51 +202,82 @@ private slots:
     }
 
     // Labels keep the size the design gave them; fixed texts in boxes (the game's name, the
-    // greyed placeholders) and on buttons must show whole in it at the design font.
+    // greyed placeholders), on buttons and on the tabs must show whole in it at the design font.
     void everyFixedTextShowsWhole()
     {
         WindowFixture f;
         f.window->mnuAbout_Click();
-        QStringList cut;
-        const auto check = [&cut](const QString& what, const QRect& needed, const QRect& room) {
-            if (needed.width() > room.width() || needed.height() > room.height())
-                cut << QStringLiteral("%1 needs %2x%3 in %4x%5")
-                           .arg(what)
-                           .arg(needed.width())
-                           .arg(needed.height())
-                           .arg(room.width())
-                           .arg(room.height());
-        };
-        QList<QLabel*> labels = f.window->findChildren<QLabel*>();
-        labels += f.window->aboutBox()->findChildren<QLabel*>();
-        for (QLabel* label : labels) {
-            if (label->text().isEmpty())
-                continue;
-            const QRect room = label->contentsRect();
-            check(label->text(),
-                  label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
-                                                    Qt::TextWordWrap | label->alignment(),
-                                                    label->text()),
-                  room);
-        }
-        for (const char* name :
-             {"txtPlaGame", "txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength"}) {
-            auto* box = f.widget<QLineEdit>(name);
-            QStyleOptionFrame option;
-            option.initFrom(box);
-            option.rect = box->rect();
-            option.lineWidth =
-                box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
-            // A line edit keeps two pixels on each side between its contents and the text.
-            const QRect room = box->style()
-                                   ->subElementRect(QStyle::SE_LineEditContents, &option, box)
-                                   .adjusted(2, 0, -2, 0);
-            check(box->text(), box->fontMetrics().boundingRect(box->text()), room);
-        }
-        for (QPushButton* button : f.window->findChildren<QPushButton*>())
-            check(button->text(), button->fontMetrics().boundingRect(button->text()),
-                  button->rect().adjusted(6, 6, -6, -6));
+        const QStringList cut = textsCut(f.window.get());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    // A desktop theme hands the application a font of its own (12 points of a wide face), at
+    // start and again once the program runs: the fixed layout keeps its design face and size,
+    // pixel for pixel, and every text still fits.
+    void aDesktopFontLeavesTheFixedLayoutAsDesigned()
+    {
+        const QFont design = QApplication::font();
+        const auto restore = qScopeGuard([design] { QApplication::setFont(design); });
+        QImage plain;
+        {
+            WindowFixture f;
+            f.tabs()->tabBar()->setFocus();
+            plain = f.window->grab().toImage();
+        }
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+        WindowFixture f;
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold));
+        QApplication::processEvents();
+        f.window->mnuAbout_Click();
+        f.tabs()->tabBar()->setFocus();
+        const QImage themed = f.window->grab().toImage();
+        const QStringList cut = textsCut(f.window.get());
+        QList<QWidget*> widgets = f.window->findChildren<QWidget*>();
+        widgets += f.window->aboutBox()->findChildren<QWidget*>();
+        int checked = 0;
+        for (QWidget* widget : widgets) {
+            // The preview's own monospaced face; menus, which follow the desktop.
+            QWidget* preview = f.widget("rtfOutputFile");
+            if (widget == preview || preview->isAncestorOf(widget) ||
+                (widget->window() != f.window.get() && widget->window() != f.window->aboutBox()))
+                continue;
+            const QFontInfo got(widget->font());
+            QVERIFY2(got.family() == QFontInfo(design).family() &&
+                         widget->font().pointSizeF() == design.pointSizeF() &&
+                         got.weight() == QFontInfo(design).weight(),
+                     qPrintable(QStringLiteral("%1: %2 %3")
+                                    .arg(widget->objectName(), got.family())
+                                    .arg(widget->font().pointSizeF())));
+            ++checked;
+        }
+        QVERIFY(checked > 100);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        QCOMPARE(themed.size(), plain.size());
+        QCOMPARE(visiblyChangedPixels(plain, themed), 0);
+    }
+
+    // Where the face the window got does not fit its boxes (here, one far too large), the
+    // window falls back to the next face, and then to a smaller size, until every text fits.
+    void aFaceThatDoesNotFitFallsBack()
+    {
+        WindowFixture f;
+        f.window->mnuAbout_Click();
+        const QFont large(QStringLiteral("DejaVu Sans"), 12);
+        const QFont design = QApplication::font();
+        QCOMPARE(keepDesignFont(f.window.get(), {large, design}), design);
+        QVERIFY(textsCut(f.window.get()).isEmpty());
+
+        const QFont wide(QStringLiteral("DejaVu Sans"), 9);
+        const QFont smaller = keepDesignFont(f.window.get(), {wide});
+        QCOMPARE(QFontInfo(f.window->font()).family(), QStringLiteral("DejaVu Sans"));
+        QVERIFY2(smaller.pointSizeF() < 9 && smaller.pointSizeF() >= 6,
+                 qPrintable(QString::number(smaller.pointSizeF())));
+        QVERIFY(textsCut(f.window.get()).isEmpty());
+        // The largest size that fits: a quarter point more cuts a text.
+        QFont larger = smaller;
+        larger.setPointSizeF(smaller.pointSizeF() + 0.25);
+        f.window->setFont(larger);
+        QVERIFY(!textsCut(f.window.get()).isEmpty());
     }
 
     void framesDrawTheirCaptionOnAVisibleLine_data()
