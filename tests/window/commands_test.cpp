@@ -2,12 +2,14 @@
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
 #include <QInputMethodEvent>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
@@ -60,6 +62,7 @@ enum class TextRoute {
     Typed,
     InputMethod,
     Pasted,
+    Dropped,
     AccessibleValue,
     AccessibleReplace,
     Undone,
@@ -89,6 +92,19 @@ void putText(QLineEdit* edit, const QString& text, TextRoute route)
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
         break;
+    case TextRoute::Dropped: {
+        // Dragged from another program into the emptied box.
+        edit->clear();
+        QMimeData data;
+        data.setText(text);
+        const QPointF at(edit->rect().center());
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        QVERIFY2(drop.isAccepted(), qPrintable(edit->text()));
+        break;
+    }
     case TextRoute::AccessibleValue: accessible->setText(QAccessible::Value, text); break;
     case TextRoute::AccessibleReplace:
         accessible->editableTextInterface()->replaceText(
@@ -345,6 +361,7 @@ private slots:
         const std::pair<TextRoute, const char*> breakRoutes[] = {
             {TextRoute::InputMethod, "typed through an input method"},
             {TextRoute::Pasted, "pasted"},
+            {TextRoute::Dropped, "dropped"},
             {TextRoute::AccessibleValue, "set as accessible value"},
             {TextRoute::AccessibleReplace, "replaced through accessible editable text"},
             {TextRoute::Draft, "from a draft"},
