@@ -2,11 +2,15 @@
 // What the user sees and trips over: shared baselines, frame lines, focus frames, colours on
 // light and dark palettes, window placement and the drop-downs' wheel and list.
 #include <QAbstractItemView>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -254,6 +258,60 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
         QCOMPARE(themed.size(), plain.size());
         QCOMPARE(visiblyChangedPixels(plain, themed), 0);
+    }
+
+    // The same under a real platform theme plugin on a real X display, where both are there:
+    // the program runs in a child process that the theme, configured for a 12-point wide
+    // face, starts in. (Offscreen, that theme's font does not reach existing widgets at all.)
+    void aRealDesktopThemeLeavesTheFixedLayoutAsDesigned()
+    {
+        if (qEnvironmentVariableIsSet("QUILLWRIGHT_THEMED_CHILD")) {
+            const QFont design = QApplication::font();
+            QLabel probe;
+            WindowFixture f;
+            // The theme sets its font once the event loop runs, as it does for the program, and
+            // it reaches every widget that has no font of its own.
+            QTRY_COMPARE(probe.font().pointSizeF(), 12.0);
+            QCOMPARE(QFontInfo(probe.font()).family(), QStringLiteral("DejaVu Sans"));
+            f.window->mnuAbout_Click();
+            for (QLabel* label : f.window->findChildren<QLabel*>()) {
+                QCOMPARE(QFontInfo(label->font()).family(), QFontInfo(design).family());
+                QCOMPARE(label->font().pointSizeF(), design.pointSizeF());
+            }
+            const QStringList cut = textsCut(f.window.get());
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            return;
+        }
+        const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                               QStringLiteral("/platformthemes/libqt6ct.so");
+        if (!QFileInfo::exists(plugin))
+            QSKIP("no platform theme plugin that sets a font is installed");
+        if (qEnvironmentVariable("DISPLAY").isEmpty())
+            QSKIP("no X display");
+        QTemporaryDir config;
+        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("qt6ct")));
+        writeFile(config.filePath(QStringLiteral("qt6ct/qt6ct.conf")),
+                  "[Appearance]\nstyle=Fusion\ncustom_palette=false\n\n[Fonts]\n"
+                  "general=\"DejaVu Sans,12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n"
+                  "fixed=\"DejaVu Sans Mono,12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("qt6ct"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        environment.insert(QStringLiteral("QUILLWRIGHT_THEMED_CHILD"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("aRealDesktopThemeLeavesTheFixedLayoutAsDesigned")});
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        if (output.contains(QStringLiteral("could not connect to display")))
+            QSKIP("the X display named cannot be opened");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("PASS   : LooksTest::aRealDesktopTheme")),
+                 qPrintable(output));
     }
 
     // Where the face the window got does not fit its boxes (here, one far too large), the
