@@ -325,9 +325,11 @@ private slots:
         QCOMPARE(keepDesignFont(f.window.get(), {large, design}), design);
         QVERIFY(textsCut(f.window.get()).isEmpty());
 
-        const QFont wide(QStringLiteral("DejaVu Sans"), 9);
-        const QFont smaller = keepDesignFont(f.window.get(), {wide});
-        QCOMPARE(QFontInfo(f.window->font()).family(), QStringLiteral("DejaVu Sans"));
+        // The design face itself, too large: only smaller sizes are left to try.
+        QFont tooLarge = design;
+        tooLarge.setPointSizeF(9);
+        const QFont smaller = keepDesignFont(f.window.get(), {tooLarge});
+        QCOMPARE(QFontInfo(f.window->font()).family(), QFontInfo(design).family());
         QVERIFY2(smaller.pointSizeF() < 9 && smaller.pointSizeF() >= 6,
                  qPrintable(QString::number(smaller.pointSizeF())));
         QVERIFY(textsCut(f.window.get()).isEmpty());
