@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTextEdit>
 
 #include "gui_support.h"
@@ -175,6 +176,8 @@ QByteArray goldenForToday()
 class CommandsTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_settings;
+
 private:
     static void clickCreate(const WindowFixture& f)
     {
@@ -188,7 +191,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { initApplicationLook(); }
+    void initTestCase()
+    {
+        initApplicationLook();
+        // The recent-files list this program's Create File and Open fill lives in a folder of
+        // its own: the test of that list runs beside it and must see only its own files.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+    }
 
     void createFileWritesWhatTheUserTyped()
     {
