@@ -49,10 +49,19 @@ bool isDarkPalette(const QPalette& palette)
 
 QColor readableOn(const QColor& design, const QColor& background, double minimum)
 {
-    const QColor far = luminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    return readableOnAll(design, {background}, minimum);
+}
+
+QColor readableOnAll(const QColor& design, std::initializer_list<QColor> backgrounds,
+                     double minimum)
+{
+    const QColor far =
+        luminance(*backgrounds.begin()) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
     for (int step = 0; step <= 20; ++step) {
         const QColor candidate = mix(design, far, step / 20.0);
-        if (contrastRatio(candidate, background) >= minimum)
+        if (std::all_of(backgrounds.begin(), backgrounds.end(), [&](const QColor& background) {
+                return contrastRatio(candidate, background) >= minimum;
+            }))
             return candidate;
     }
     return far;

@@ -3,6 +3,8 @@
 
 #include <QColor>
 
+#include <initializer_list>
+
 class QPalette;
 
 namespace quillwright::window {
@@ -16,6 +18,11 @@ bool isDarkPalette(const QPalette& palette);
 // The design's colour where it reads well enough on `background`; otherwise the same hue,
 // lightened on a dark background or darkened on a light one until it reaches `minimum`.
 QColor readableOn(const QColor& design, const QColor& background, double minimum = 4.5);
+
+// As above, on every one of `backgrounds` (all dark or all light, the first deciding which):
+// for a mark drawn over a fill that shades from one colour to another.
+QColor readableOnAll(const QColor& design, std::initializer_list<QColor> backgrounds,
+                     double minimum);
 
 // The colour for text in `design` colour on the palette's window: as above, except that text
 // the design gave in black or grey takes the palette's own text colour where it must change,

@@ -19,6 +19,7 @@
 #include "accessibility.h"
 #include "app_icon.h"
 #include "binding.h"
+#include "design_style.h"
 #include "placement.h"
 
 namespace quillwright::window {
@@ -54,6 +55,7 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
     Form_Load();
     rememberFileTexts();
 
+    keepDesignFont(this);
     setFixedSize(sizeHint());
     if (const QScreen* screen = this->screen())
         scrollIfTooLarge(this, screen->availableGeometry());

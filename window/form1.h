@@ -100,6 +100,7 @@ private:
     void showRecentFiles();
     void noteWriteOutcome(bool written, const QString& path);
     void noteOpened(const QString& path);
+    void nameFileInCaption(const QString& path);
     bool askFirst(const QString& text, const QString& proceed, QMessageBox::ButtonRole role,
                   const QString& keep = {});
     bool askToReplace(const Error& question);

@@ -20,6 +20,7 @@
 
 #include "about_box.h"
 #include "command_line.h"
+#include "design_style.h"
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_open.h"
@@ -203,10 +204,16 @@ bool Form1::openFile(const QString& path)
         m_known = KnownFile{m_form.text("txtCreOutputFile"), *read.identity, Seen::Opened};
     // The preview showed the file last written, which is no longer the one beside the path.
     m_preview->clear();
-    setWindowTitle(tr("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kCaption));
+    nameFileInCaption(path);
     rememberFileTexts();
     noteOpened(absolute);
     return true;
+}
+
+// The caption names the file the form was last opened from or written to.
+void Form1::nameFileInCaption(const QString& path)
+{
+    setWindowTitle(tr("%1 \u2014 %2").arg(QFileInfo(path).fileName(), kCaption));
 }
 
 // Text boxes take dropped text themselves; a dropped file is the window's, wherever it lands.
@@ -273,8 +280,10 @@ frmAbout* Form1::aboutBox() const { return m_about; }
 
 void Form1::mnuAbout_Click()
 {
-    if (!m_about)
+    if (!m_about) {
         m_about = new frmAbout(windowIcon());
+        keepDesignFont(m_about);
+    }
     m_about->show();
     m_about->raise();
     m_about->activateWindow();

@@ -65,6 +65,7 @@ void Form1::noteWriteOutcome(bool written, const QString& path)
                 : QString());
     if (!written)
         return;
+    nameFileInCaption(path);
     RecentFiles::add(QFileInfo(path).absoluteFilePath());
     m_recentMenu->setEnabled(true);
     if (m_draft)

@@ -10,7 +10,11 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
+#include <algorithm>
+#include <string>
+
 #include "colours.h"
+#include "quillwright/mission_form.h"
 
 namespace quillwright::window {
 
@@ -89,6 +93,21 @@ void Rule::paintEvent(QPaintEvent* event)
     }
     QPainter painter(this);
     painter.fillRect(rect(), palette().color(QPalette::WindowText));
+}
+
+QValidator::State OneLineValidator::validate(QString& input, int& pos) const
+{
+    const auto isBreak = [](QChar c) {
+        return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x85) ||
+               c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+    };
+    if (std::none_of(input.cbegin(), input.cend(), isBreak))
+        return Acceptable;
+    std::size_t cursor = static_cast<std::size_t>(input.left(pos).toUtf8().size());
+    const std::string oneLine = asOneLine(input.toStdString(), &cursor);
+    input = QString::fromStdString(oneLine);
+    pos = static_cast<int>(QString::fromUtf8(oneLine.data(), qsizetype(cursor)).size());
+    return Acceptable;
 }
 
 void ChoiceEdit::focusOutEvent(QFocusEvent* event)

@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QValidator>
 
 namespace quillwright::window {
 
@@ -50,6 +51,17 @@ public:
 protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Keeps the text of a one-line box on one line by the form's rule (asOneLine) as it changes,
+// whatever changes it: typing, paste, a drop, an input method, an assistive tool's set-text.
+// The box then shows at once what the form will hold, the cursor staying in its place.
+class OneLineValidator : public QValidator {
+    Q_OBJECT
+
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& pos) const override;
 };
 
 // An editable drop-down whose answer the mouse wheel changes only once it has the focus, and

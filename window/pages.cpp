@@ -7,6 +7,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 
+#include <limits>
+
 #include "accessibility.h"
 #include "colours.h"
 #include "input_widgets.h"
@@ -40,6 +42,14 @@ QLabel* makeLabel(const ControlRow& row, QWidget* frame)
     return label;
 }
 
+// A box shows what the form holds, all of it: no length limit of its own (the stock one cut a
+// long paste, or a long value from a file, short of what the file would get), and no line break.
+void keepOnOneLine(QLineEdit* box)
+{
+    box->setMaxLength(std::numeric_limits<int>::max());
+    box->setValidator(new OneLineValidator(box));
+}
+
 QTextEdit* makePreview(QWidget* frame)
 {
     auto* preview = new PreviewBox(frame);
@@ -62,12 +72,14 @@ QWidget* makeControl(const ControlRow& row, QWidget* frame)
         auto* box = new QLineEdit(frame);
         // Text near the top of the box, as the design draws it, so rows share one baseline.
         box->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        keepOnOneLine(box);
         return box;
     }
     case Kind::MultiLineBox: return new MultiLineBox(frame);
     case Kind::DropDown: {
         auto* box = new ChoiceBox(frame);
         box->lineEdit()->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        keepOnOneLine(box->lineEdit());
         return box;
     }
     case Kind::Button: {

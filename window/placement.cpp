@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "placement.h"
 
+#include <QCoreApplication>
+#include <QFocusEvent>
 #include <QMainWindow>
 #include <QScreen>
 #include <QScrollArea>
@@ -30,6 +32,36 @@ QSize frameSize(const QWidget* window)
     return frame;
 }
 
+// Keeps the widget that takes the focus by a key in view. The scroll area follows the Tab key by
+// itself, but not the keys that give the focus otherwise: Ctrl+Tab put it on the tab strip,
+// which stayed scrolled out of sight when the page had been scrolled down to a field low on it.
+// A click needs no help: what was clicked is in view, and jumping away from it would surprise.
+class FocusFollower : public QObject {
+public:
+    explicit FocusFollower(QScrollArea* area) : QObject(area), m_area(area)
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::FocusIn || !watched->isWidgetType())
+            return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::MouseFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::ActiveWindowFocusReason)
+            return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        if (m_area->widget() && m_area->widget()->isAncestorOf(widget))
+            m_area->ensureWidgetVisible(widget);
+        return false;
+    }
+
+private:
+    QScrollArea* m_area;
+};
+
 }  // namespace
 
 void scrollIfTooLarge(QMainWindow* window, const QRect& available)
@@ -46,6 +78,7 @@ void scrollIfTooLarge(QMainWindow* window, const QRect& available)
     area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(window->takeCentralWidget());
     window->setCentralWidget(area);
+    new FocusFollower(area);
     // Room for the scroll bar across the other way, where the screen has it, so that a window
     // too tall only scrolls up and down.
     const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "quillwright/mission_form.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -27,7 +29,54 @@ constexpr StartValue kStartValues[] = {
     {"txtCopPart3", kCopyrightPart3, false},
 };
 
+// The length of the line break that starts at `at`, or 0.
+std::size_t lineBreakAt(std::string_view text, std::size_t at)
+{
+    const std::string_view rest = text.substr(at);
+    if (rest.starts_with("\r\n"))
+        return 2;
+    if (rest.starts_with('\r') || rest.starts_with('\n') || rest.starts_with('\v') ||
+        rest.starts_with('\f'))
+        return 1;
+    if (rest.starts_with("\u0085"))
+        return 2;
+    if (rest.starts_with("\u2028") || rest.starts_with("\u2029"))
+        return 3;
+    return 0;
+}
+
 }  // namespace
+
+std::string asOneLine(std::string_view text, std::size_t* position)
+{
+    std::size_t at = 0;
+    while (const std::size_t length = lineBreakAt(text, at))
+        at += length;
+    const std::size_t cursor = position ? *position : 0;
+    std::optional<std::size_t> movedCursor;
+    std::string out;
+    out.reserve(text.size() - at);
+    // The end of the last character that is not a line break: what follows it is dropped.
+    std::size_t end = 0;
+    while (at < text.size()) {
+        if (!movedCursor && cursor <= at)
+            movedCursor = out.size();
+        if (const std::size_t length = lineBreakAt(text, at)) {
+            out += ' ';
+            // A cursor between the CR and the LF goes after the space that stands for both.
+            if (!movedCursor && cursor < at + length)
+                movedCursor = out.size();
+            at += length;
+            continue;
+        }
+        out += text[at++];
+        end = out.size();
+    }
+    out.resize(end);
+    if (position)
+        *position = std::min(movedCursor.value_or(end), end);
+    return out;
+}
 
 std::string defaultOutputPath()
 {
@@ -66,6 +115,8 @@ MissionForm::MissionForm()
 void MissionForm::setText(Field field, std::string text)
 {
     ControlState& s = mutableControl(field);
+    if (holdsOneLine(s))
+        text = asOneLine(text);
     if (s.text == text)
         return;
     s.text = std::move(text);

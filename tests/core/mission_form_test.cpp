@@ -99,6 +99,67 @@ TEST(MissionForm, addingItemsChoosesNoneAndChoosingSetsTheText)
     EXPECT_EQ(form.listIndex("cboPlaBriefing"), 2) << "the choice follows its item";
 }
 
+// What a pasted or dictated line break becomes in a one-line box, and where the cursor goes.
+TEST(MissionForm, oneLineTextsLoseTheirLineBreaks)
+{
+    struct Case {
+        std::string text;
+        std::string oneLine;
+    };
+    const Case cases[] = {
+        {"Pasted One\r\nPasted Two\r\n", "Pasted One Pasted Two"},
+        {"Pasted One\nPasted Two\n", "Pasted One Pasted Two"},
+        {"Old\rMac", "Old Mac"},
+        {"\r\n\nName", "Name"},
+        {"Two\r\n\r\nbreaks", "Two  breaks"},
+        {"LF\n\rCR", "LF  CR"},
+        {" spaced \r\n", " spaced "},
+        {"\r\n", ""},
+        {"", ""},
+        {"Tab\tstays\t", "Tab\tstays\t"},
+        {"Caf\u00e9\u2028Bar\u2029Baz\u0085Qux\vQuux\fEnd", "Caf\u00e9 Bar Baz Qux Quux End"},
+        // Neighbours of the separators, and a character ending in the byte that ends next line.
+        {"\u2027\u202a\u0185", "\u2027\u202a\u0185"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(asOneLine(c.text), c.oneLine) << c.text;
+
+    struct Cursor {
+        std::string text;
+        std::size_t before;
+        std::size_t after;
+    };
+    const Cursor cursors[] = {
+        {"ab\r\ncd", 2, 2}, {"ab\r\ncd", 3, 3}, {"ab\r\ncd", 4, 3},
+        {"ab\r\ncd", 6, 5}, {"\nab", 0, 0},     {"\nab", 1, 0},
+        {"\nab", 2, 1},     {"ab\n", 3, 2},     {"\n\n", 1, 0},
+    };
+    for (const Cursor& c : cursors) {
+        std::size_t position = c.before;
+        asOneLine(c.text, &position);
+        EXPECT_EQ(position, c.after) << c.text << " at " << c.before;
+    }
+}
+
+TEST(MissionForm, oneLineControlsNeverHoldALineBreak)
+{
+    MissionForm form;
+    std::vector<std::string> seen;
+    form.addListener([&](const ControlState& s) { seen.push_back(s.name + "=" + s.text); });
+    for (const FieldInfo& info : kFieldTable) {
+        const Field field(info.name);
+        form.setEnabled(field, true);
+        form.setText(field, "One\r\nTwo\n");
+        if (info.kind == FieldKind::MultiLine)
+            EXPECT_EQ(form.text(field), "One\r\nTwo\n") << info.name;
+        else
+            EXPECT_EQ(form.text(field), "One Two") << info.name;
+    }
+    seen.clear();
+    form.setText("txtGenAuthor", "One Two\r\n");
+    EXPECT_TRUE(seen.empty()) << "the same one line is no change";
+}
+
 TEST(MissionForm, rejectsUnknownNamesAndPositions)
 {
     MissionForm form;

@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSettings>
 
 #include "about_box.h"
 #include "gui_support.h"
@@ -45,8 +46,16 @@ QList<QLabel*> captionLabels(QAccessibleInterface* input)
 class AccessibilityTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_settings;
+
 private slots:
-    void initTestCase() { initApplicationLook(); }
+    void initTestCase()
+    {
+        initApplicationLook();
+        // The recent-files list this program's Create File and Open fill lives in a folder of
+        // its own: the test of that list runs beside it and must see only its own files.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+    }
 
     // Each input is announced by its caption and its role; its caption is its label, and the
     // caption's label relation points back at it.

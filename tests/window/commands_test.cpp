@@ -2,13 +2,21 @@
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QFile>
+#include <QInputMethodEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTextEdit>
 
 #include "gui_support.h"
 #include "page_tables.h"
+#include "quillwright/mission_open.h"
 
 using namespace quillwright;
 using namespace quillwright::window;
@@ -49,23 +57,55 @@ void chooseWithKeys(QComboBox* box, int index)
         QTest::keyClick(box, Qt::Key_Up);
 }
 
-// The ways text reaches a single-line box or a drop-down's edit part.
-enum class TextRoute { Typed, Pasted, AccessibleValue, AccessibleReplace, Undone };
+// The ways text reaches a single-line box or a drop-down's edit part: through the box itself,
+// or into the form from a draft or a file, which the box then shows.
+enum class TextRoute {
+    Typed,
+    InputMethod,
+    Pasted,
+    Dropped,
+    AccessibleValue,
+    AccessibleReplace,
+    Undone,
+    Draft,
+    OpenedFile
+};
 
-// Puts `text` into `edit` by `route`, as a user, a paste, a screen reader or dictation tool
-// (through the accessibility interface the desktop's bus calls into) or an undo would.
+// Puts `text` into `edit` by `route`, as a user, an input method (dictation, an on-screen
+// keyboard), a paste, a screen reader or dictation tool (through the accessibility interface
+// the desktop's bus calls into) or an undo would.
 void putText(QLineEdit* edit, const QString& text, TextRoute route)
 {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(edit);
     switch (route) {
     case TextRoute::Typed: retype(edit, text); break;
+    case TextRoute::InputMethod: {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(edit, &commit);
+        break;
+    }
     case TextRoute::Pasted:
         QGuiApplication::clipboard()->setText(text);
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(edit->text(), text);
         break;
+    case TextRoute::Dropped: {
+        // Dragged from another program into the emptied box.
+        edit->clear();
+        QMimeData data;
+        data.setText(text);
+        const QPointF at(edit->rect().center());
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(edit, &drop);
+        QVERIFY2(drop.isAccepted(), qPrintable(edit->text()));
+        break;
+    }
     case TextRoute::AccessibleValue: accessible->setText(QAccessible::Value, text); break;
     case TextRoute::AccessibleReplace:
         accessible->editableTextInterface()->replaceText(
@@ -79,8 +119,34 @@ void putText(QLineEdit* edit, const QString& text, TextRoute route)
         QTest::keyClicks(edit, QStringLiteral(" and more"));
         QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
         break;
+    case TextRoute::Draft:
+    case TextRoute::OpenedFile: QFAIL("not a route into the box itself"); break;
     }
-    QCOMPARE(edit->text(), text);
+}
+
+// A draft as the program keeps one, holding `text` for the control `name` alone.
+QByteArray draftHolding(const QString& name, const QString& text)
+{
+    const QJsonObject control{{QStringLiteral("name"), name},
+                              {QStringLiteral("text"), text},
+                              {QStringLiteral("enabled"), true},
+                              {QStringLiteral("listIndex"), -1}};
+    return QJsonDocument(QJsonObject{{QStringLiteral("draft"), 1},
+                                     {QStringLiteral("controls"), QJsonArray{control}}})
+        .toJson();
+}
+
+// `file` with the value after `label` replaced by `value`, in the file's code page: the line
+// breaks in it go in as they are, as an editor or an older program may have left them.
+QByteArray withValue(QByteArray file, std::string_view label, const QString& value)
+{
+    const QByteArray start = QByteArray(label.data(), qsizetype(label.size()));
+    const qsizetype at = file.indexOf(start);
+    const qsizetype valueAt = at + start.size();
+    const qsizetype end = file.indexOf("\r\n", valueAt);
+    if (at < 0 || end < 0)
+        return {};
+    return file.replace(valueAt, end - valueAt, value.toLatin1());
 }
 
 // The text the file holds for a single-line control, or a null string when it is not found.
@@ -110,6 +176,8 @@ QByteArray goldenForToday()
 class CommandsTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_settings;
+
 private:
     static void clickCreate(const WindowFixture& f)
     {
@@ -123,7 +191,13 @@ private:
     }
 
 private slots:
-    void initTestCase() { initApplicationLook(); }
+    void initTestCase()
+    {
+        initApplicationLook();
+        // The recent-files list this program's Create File and Open fill lives in a folder of
+        // its own: the test of that list runs beside it and must see only its own files.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+    }
 
     void createFileWritesWhatTheUserTyped()
     {
@@ -257,12 +331,14 @@ private slots:
     }
 
     // Whatever a box shows when Create File runs is what the file holds, however the text got
-    // there; a drop-down's edit part changes no choice and runs no handler.
+    // there, and the file opens again; a drop-down's edit part changes no choice and runs no
+    // handler.
     void whatABoxShowsIsWhatIsWritten_data()
     {
         QTest::addColumn<QString>("control");
         QTest::addColumn<int>("route");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
         const std::pair<TextRoute, const char*> routes[] = {
             {TextRoute::Typed, "typed"},
             {TextRoute::Pasted, "pasted"},
@@ -279,14 +355,46 @@ private slots:
                                      : QStringLiteral("Ada Rook's %1").arg(toQString(info.name));
             for (const auto& [route, how] : routes) {
                 QTest::addRow("%s %s", info.name.data(), how)
-                    << toQString(info.name) << int(route) << text;
+                    << toQString(info.name) << int(route) << text << text;
             }
         }
         // Emptied: the writer's placeholder goes into the file and back into the box.
         for (const auto& [route, how] : routes) {
             if (route != TextRoute::Undone)
                 QTest::addRow("txtGenAuthor emptied, %s", how)
-                    << QStringLiteral("txtGenAuthor") << int(route) << QString();
+                    << QStringLiteral("txtGenAuthor") << int(route) << QString()
+                    << QStringLiteral("Not Entered");
+        }
+        // Line breaks and tabs, by every road that can carry them: a copied line brings its
+        // line break along. Keys cannot: Enter and Tab do other things in a one-line box.
+        const std::pair<TextRoute, const char*> breakRoutes[] = {
+            {TextRoute::InputMethod, "typed through an input method"},
+            {TextRoute::Pasted, "pasted"},
+            {TextRoute::Dropped, "dropped"},
+            {TextRoute::AccessibleValue, "set as accessible value"},
+            {TextRoute::AccessibleReplace, "replaced through accessible editable text"},
+            {TextRoute::Draft, "from a draft"},
+            {TextRoute::OpenedFile, "from an opened file"},
+        };
+        const std::tuple<const char*, QString, QString> texts[] = {
+            {"CR LF", QStringLiteral("Pasted One\r\nPasted Two\r\n"),
+             QStringLiteral("Pasted One Pasted Two")},
+            {"LF", QStringLiteral("\nPasted One\nPasted Two\n"),
+             QStringLiteral("Pasted One Pasted Two")},
+            {"CR", QStringLiteral("Pasted One\rPasted Two"),
+             QStringLiteral("Pasted One Pasted Two")},
+            {"tab", QStringLiteral("Pasted\tOne\t"), QStringLiteral("Pasted\tOne\t")},
+        };
+        for (const char* name : {"txtGenContact", "txtPlaLevelName", "cboPlaMap"}) {
+            for (const auto& [what, text, shown] : texts) {
+                for (const auto& [route, how] : breakRoutes) {
+                    // In a file a CR LF ends the line: only a lone CR or LF can hide in a value.
+                    if (route == TextRoute::OpenedFile && QLatin1String(what) == "CR LF")
+                        continue;
+                    QTest::addRow("%s with %s, %s", name, what, how)
+                        << QString::fromLatin1(name) << int(route) << text << shown;
+                }
+            }
         }
     }
 
@@ -295,6 +403,7 @@ private slots:
         QFETCH(QString, control);
         QFETCH(int, route);
         QFETCH(QString, text);
+        QFETCH(QString, shown);
         WindowFixture f;
         const Field field(std::string_view(control.toStdString()));
         MissionForm& form = f.window->form();
@@ -308,23 +417,69 @@ private slots:
                     ->isAncestorOf(widget))
                 f.showPage(page);
         }
-        putText(edit, text, TextRoute(route));
+        const QString out = f.path(QStringLiteral("out.txt"));
+        if (TextRoute(route) == TextRoute::Draft) {
+            const QString draft = f.path(QStringLiteral("draft.json"));
+            writeFile(draft, draftHolding(control, text));
+            f.window->keepDrafts(draft);
+            QVERIFY(f.window->draftKeeper()->restore());
+        } else if (TextRoute(route) == TextRoute::OpenedFile) {
+            form.setText("txtCreOutputFile", out.toStdString());
+            f.window->cmdCreateFile_Click();
+            const QByteArray edited = withValue(readFile(out), field.label(), text);
+            QVERIFY(!edited.isEmpty());
+            writeFile(out, edited);
+            bool opened = false;
+            const CaughtMessage refusal = answerMessages([&] { opened = f.window->openFile(out); });
+            QVERIFY2(opened, qPrintable(refusal.text));
+        } else {
+            putText(edit, text, TextRoute(route));
+        }
         if (QTest::currentTestFailed())
             return;
+        QCOMPARE(edit->text(), text.isEmpty() ? text : shown);
 
-        const QString out = f.path(QStringLiteral("out.txt"));
         form.setText("txtCreOutputFile", out.toStdString());
-        f.window->cmdCreateFile_Click();
-        const QList<QByteArray> lines = readFile(out).split('\n');
+        answerQuestions(QStringLiteral("&Replace"), [&] { f.window->cmdCreateFile_Click(); });
+        const QByteArray bytes = readFile(out);
+        const QList<QByteArray> lines = bytes.split('\n');
         const QString written = writtenValue(lines, field).chopped(1);  // less the CR
         QCOMPARE(written, edit->text());
-        QCOMPARE(written, text.isEmpty() ? QStringLiteral("Not Entered") : text);
+        QCOMPARE(written, shown);
+        QCOMPARE(bytes.count('\n'), bytes.count("\r\n"));
+        QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
+        // A file naming another game is not a mission file of this game, and is refused.
+        if (field != Field("txtPlaGame")) {
+            const ReadOutcome reopened = LoadMissionFile(out.toStdString());
+            QVERIFY2(reopened.ok(), reopened.ok() ? "" : describe(*reopened.error).c_str());
+            QCOMPARE(QString::fromStdString(reopened.value(field)), shown);
+        }
         if (combo)
             QCOMPARE(form.listIndex(field), std::int16_t(-1));
         for (const char* dependent : {"txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength"}) {
             if (field.name() != dependent)
                 QVERIFY2(!f.widget(dependent)->isEnabled(), dependent);
         }
+    }
+
+    // The caption names the file the form was last opened from or written to; a write that
+    // fails names none.
+    void captionNamesTheFileLastOpenedOrWritten()
+    {
+        WindowFixture f;
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("Quillwright"));
+        const QString old = f.path(QStringLiteral("old.txt"));
+        setOutputPath(f, old);
+        clickCreate(f);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("old.txt \u2014 Quillwright"));
+        QVERIFY(f.window->openFile(old));
+        setOutputPath(f, f.path(QStringLiteral("new-name.txt")));
+        clickCreate(f);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("new-name.txt \u2014 Quillwright"));
+        setOutputPath(f, f.path(QStringLiteral("no-such-folder/other.txt")));
+        const CaughtMessage failed = answerMessages([&] { clickCreate(f); });
+        QCOMPARE(failed.count, 1);
+        QCOMPARE(f.window->windowTitle(), QStringLiteral("new-name.txt \u2014 Quillwright"));
     }
 
     void difficultyHintIsWrittenEnabledOrNot()

@@ -2,13 +2,19 @@
 // What the user sees and trips over: shared baselines, frame lines, focus frames, colours on
 // light and dark palettes, window placement and the drop-downs' wheel and list.
 #include <QAbstractItemView>
+#include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSettings>
 #include <QStyleOptionFrame>
 #ifndef QUILLWRIGHT_ICON_PNG_DIR
 #include <QSvgRenderer>
@@ -85,6 +91,58 @@ void turnWheel(QWidget* widget, int notches)
     QApplication::instance()->notify(window->windowHandle(), &wheel);
 }
 
+// The fixed texts of the main window and its About box that do not show whole in their boxes
+// with the fonts they have: labels (wrapped at spaces), the greyed boxes' own texts, buttons,
+// and the tabs in the part of the strip inside the window.
+QStringList textsCut(Form1* window)
+{
+    QStringList cut;
+    const auto check = [&cut](const QString& what, const QRect& needed, const QRect& room) {
+        if (needed.width() > room.width() || needed.height() > room.height())
+            cut << QStringLiteral("%1 needs %2x%3 in %4x%5")
+                       .arg(what)
+                       .arg(needed.width())
+                       .arg(needed.height())
+                       .arg(room.width())
+                       .arg(room.height());
+    };
+    QList<QLabel*> labels = window->findChildren<QLabel*>();
+    if (window->aboutBox())
+        labels += window->aboutBox()->findChildren<QLabel*>();
+    for (QLabel* label : labels) {
+        if (label->text().isEmpty())
+            continue;
+        const QRect room = label->contentsRect();
+        check(label->text(),
+              label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
+                                                Qt::TextWordWrap | label->alignment(),
+                                                label->text()),
+              room);
+    }
+    for (const char* name : {"txtPlaGame", "txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength"}) {
+        auto* box = qobject_cast<QLineEdit*>(window->control(name));
+        QStyleOptionFrame option;
+        option.initFrom(box);
+        option.rect = box->rect();
+        option.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
+        // A line edit keeps two pixels on each side between its contents and the text.
+        const QRect room = box->style()
+                               ->subElementRect(QStyle::SE_LineEditContents, &option, box)
+                               .adjusted(2, 0, -2, 0);
+        check(box->text(), box->fontMetrics().boundingRect(box->text()), room);
+    }
+    for (QPushButton* button : window->findChildren<QPushButton*>())
+        check(button->text(), button->fontMetrics().boundingRect(button->text()),
+              button->rect().adjusted(6, 6, -6, -6));
+    auto* strip = qobject_cast<QTabWidget*>(window->control("TabStrip1"));
+    QTabBar* bar = strip->tabBar();
+    const QRect last = bar->tabRect(bar->count() - 1);
+    const int lastRight = bar->mapTo(window->centralWidget(), last.topRight()).x();
+    check(bar->tabText(bar->count() - 1), QRect(0, 0, lastRight + 1, 1),
+          QRect(0, 0, window->centralWidget()->width(), 1));
+    return cut;
+}
+
 QWidget* focusedControl()
 {
     QWidget* focus = QApplication::focusWidget();
@@ -98,8 +156,16 @@ QWidget* focusedControl()
 class LooksTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_settings;
+
 private slots:
-    void initTestCase() { initApplicationLook(); }
+    void initTestCase()
+    {
+        initApplicationLook();
+        // The recent-files list this program's Create File and Open fill lives in a folder of
+        // its own: the test of that list runs beside it and must see only its own files.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+    }
 
     // Every label that names an input, and every hint beside it, puts its text on the line
     // of the input's own text. Filled with capitals, the lowest inked row is the baseline.
@@ -149,51 +215,138 @@ private slots:
     }
 
     // Labels keep the size the design gave them; fixed texts in boxes (the game's name, the
-    // greyed placeholders) and on buttons must show whole in it at the design font.
+    // greyed placeholders), on buttons and on the tabs must show whole in it at the design font.
     void everyFixedTextShowsWhole()
     {
         WindowFixture f;
         f.window->mnuAbout_Click();
-        QStringList cut;
-        const auto check = [&cut](const QString& what, const QRect& needed, const QRect& room) {
-            if (needed.width() > room.width() || needed.height() > room.height())
-                cut << QStringLiteral("%1 needs %2x%3 in %4x%5")
-                           .arg(what)
-                           .arg(needed.width())
-                           .arg(needed.height())
-                           .arg(room.width())
-                           .arg(room.height());
-        };
-        QList<QLabel*> labels = f.window->findChildren<QLabel*>();
-        labels += f.window->aboutBox()->findChildren<QLabel*>();
-        for (QLabel* label : labels) {
-            if (label->text().isEmpty())
-                continue;
-            const QRect room = label->contentsRect();
-            check(label->text(),
-                  label->fontMetrics().boundingRect(QRect(0, 0, room.width(), 10000),
-                                                    Qt::TextWordWrap | label->alignment(),
-                                                    label->text()),
-                  room);
-        }
-        for (const char* name :
-             {"txtPlaGame", "txtPlaDiffInfo", "txtPlaFileSize", "txtPlaLength"}) {
-            auto* box = f.widget<QLineEdit>(name);
-            QStyleOptionFrame option;
-            option.initFrom(box);
-            option.rect = box->rect();
-            option.lineWidth =
-                box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, box);
-            // A line edit keeps two pixels on each side between its contents and the text.
-            const QRect room = box->style()
-                                   ->subElementRect(QStyle::SE_LineEditContents, &option, box)
-                                   .adjusted(2, 0, -2, 0);
-            check(box->text(), box->fontMetrics().boundingRect(box->text()), room);
-        }
-        for (QPushButton* button : f.window->findChildren<QPushButton*>())
-            check(button->text(), button->fontMetrics().boundingRect(button->text()),
-                  button->rect().adjusted(6, 6, -6, -6));
+        const QStringList cut = textsCut(f.window.get());
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    // A desktop theme hands the application a font of its own (12 points of a wide face), at
+    // start and again once the program runs: the fixed layout keeps its design face and size,
+    // pixel for pixel, and every text still fits.
+    void aDesktopFontLeavesTheFixedLayoutAsDesigned()
+    {
+        const QFont design = QApplication::font();
+        const auto restore = qScopeGuard([design] { QApplication::setFont(design); });
+        QImage plain;
+        {
+            WindowFixture f;
+            f.tabs()->tabBar()->setFocus();
+            plain = f.window->grab().toImage();
+        }
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 12));
+        WindowFixture f;
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 12, QFont::Bold));
+        QApplication::processEvents();
+        f.window->mnuAbout_Click();
+        f.tabs()->tabBar()->setFocus();
+        const QImage themed = f.window->grab().toImage();
+        const QStringList cut = textsCut(f.window.get());
+        QList<QWidget*> widgets = f.window->findChildren<QWidget*>();
+        widgets += f.window->aboutBox()->findChildren<QWidget*>();
+        int checked = 0;
+        for (QWidget* widget : widgets) {
+            // The preview's own monospaced face; menus, which follow the desktop.
+            QWidget* preview = f.widget("rtfOutputFile");
+            if (widget == preview || preview->isAncestorOf(widget) ||
+                (widget->window() != f.window.get() && widget->window() != f.window->aboutBox()))
+                continue;
+            const QFontInfo got(widget->font());
+            QVERIFY2(got.family() == QFontInfo(design).family() &&
+                         widget->font().pointSizeF() == design.pointSizeF() &&
+                         got.weight() == QFontInfo(design).weight(),
+                     qPrintable(QStringLiteral("%1: %2 %3")
+                                    .arg(widget->objectName(), got.family())
+                                    .arg(widget->font().pointSizeF())));
+            ++checked;
+        }
+        QVERIFY(checked > 100);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        QCOMPARE(themed.size(), plain.size());
+        QCOMPARE(visiblyChangedPixels(plain, themed), 0);
+    }
+
+    // The same under a real platform theme plugin on a real X display, where both are there:
+    // the program runs in a child process that the theme, configured for a 12-point wide
+    // face, starts in. (Offscreen, that theme's font does not reach existing widgets at all.)
+    void aRealDesktopThemeLeavesTheFixedLayoutAsDesigned()
+    {
+        if (qEnvironmentVariableIsSet("QUILLWRIGHT_THEMED_CHILD")) {
+            const QFont design = QApplication::font();
+            QLabel probe;
+            WindowFixture f;
+            // The theme sets its font once the event loop runs, as it does for the program, and
+            // it reaches every widget that has no font of its own.
+            QTRY_COMPARE(probe.font().pointSizeF(), 12.0);
+            QCOMPARE(QFontInfo(probe.font()).family(), QStringLiteral("DejaVu Sans"));
+            f.window->mnuAbout_Click();
+            for (QLabel* label : f.window->findChildren<QLabel*>()) {
+                QCOMPARE(QFontInfo(label->font()).family(), QFontInfo(design).family());
+                QCOMPARE(label->font().pointSizeF(), design.pointSizeF());
+            }
+            const QStringList cut = textsCut(f.window.get());
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            return;
+        }
+        const QString plugin = QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                               QStringLiteral("/platformthemes/libqt6ct.so");
+        if (!QFileInfo::exists(plugin))
+            QSKIP("no platform theme plugin that sets a font is installed");
+        if (qEnvironmentVariable("DISPLAY").isEmpty())
+            QSKIP("no X display");
+        QTemporaryDir config;
+        QVERIFY(QDir(config.path()).mkpath(QStringLiteral("qt6ct")));
+        writeFile(config.filePath(QStringLiteral("qt6ct/qt6ct.conf")),
+                  "[Appearance]\nstyle=Fusion\ncustom_palette=false\n\n[Fonts]\n"
+                  "general=\"DejaVu Sans,12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n"
+                  "fixed=\"DejaVu Sans Mono,12,-1,5,400,0,0,0,0,0,0,0,0,0,0,1\"\n");
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("qt6ct"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        environment.insert(QStringLiteral("QUILLWRIGHT_THEMED_CHILD"), QStringLiteral("1"));
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("aRealDesktopThemeLeavesTheFixedLayoutAsDesigned")});
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        if (output.contains(QStringLiteral("could not connect to display")))
+            QSKIP("the X display named cannot be opened");
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+                 qPrintable(output));
+        QVERIFY2(output.contains(QStringLiteral("PASS   : LooksTest::aRealDesktopTheme")),
+                 qPrintable(output));
+    }
+
+    // Where the face the window got does not fit its boxes (here, one far too large), the
+    // window falls back to the next face, and then to a smaller size, until every text fits.
+    void aFaceThatDoesNotFitFallsBack()
+    {
+        WindowFixture f;
+        f.window->mnuAbout_Click();
+        const QFont large(QStringLiteral("DejaVu Sans"), 12);
+        const QFont design = QApplication::font();
+        QCOMPARE(keepDesignFont(f.window.get(), {large, design}), design);
+        QVERIFY(textsCut(f.window.get()).isEmpty());
+
+        // The design face itself, too large: only smaller sizes are left to try.
+        QFont tooLarge = design;
+        tooLarge.setPointSizeF(9);
+        const QFont smaller = keepDesignFont(f.window.get(), {tooLarge});
+        QCOMPARE(QFontInfo(f.window->font()).family(), QFontInfo(design).family());
+        QVERIFY2(smaller.pointSizeF() < 9 && smaller.pointSizeF() >= 6,
+                 qPrintable(QString::number(smaller.pointSizeF())));
+        QVERIFY(textsCut(f.window.get()).isEmpty());
+        // The largest size that fits: a quarter point more cuts a text.
+        QFont larger = smaller;
+        larger.setPointSizeF(smaller.pointSizeF() + 0.25);
+        f.window->setFont(larger);
+        QVERIFY(!textsCut(f.window.get()).isEmpty());
     }
 
     void framesDrawTheirCaptionOnAVisibleLine_data()
@@ -274,13 +427,22 @@ private slots:
     // other focus rings do, all round the selected tab's caption.
     void tabStripFocusFrameIsClearlyVisible_data()
     {
-        designColoursOnLightPalettesReadableOnDarkOnes_data();
+        QTest::addColumn<QPalette>("palette");
+        QTest::newRow("light palette") << QApplication::palette();
+        QTest::newRow("dark palette") << darkPalette();
+        // A desktop's dark scheme whose buttons, and so the tabs, stand well above the window.
+        QPalette raised = darkPalette();
+        raised.setColor(QPalette::Window, QColor(34, 32, 32));
+        raised.setColor(QPalette::Button, QColor(66, 66, 69));
+        raised.setColor(QPalette::Base, QColor(61, 61, 61));
+        raised.setColor(QPalette::Highlight, QColor(18, 96, 138));
+        QTest::newRow("dark palette, raised buttons") << raised;
     }
 
     void tabStripFocusFrameIsClearlyVisible()
     {
-        QFETCH(bool, dark);
-        PaletteScope palette(dark ? darkPalette() : QApplication::palette());
+        QFETCH(QPalette, palette);
+        PaletteScope scope(palette);
         WindowFixture f;
         QTabBar* bar = f.tabs()->tabBar();
         f.widget("txtGenAuthor")->setFocus();
@@ -508,7 +670,8 @@ private slots:
     }
 
     // 1366x768 at 1.5x, below a top panel: the window is taller than the screen. The pages
-    // scroll, and the Tab key reaches Briefing File and scrolls it into view.
+    // scroll, the Tab key reaches Briefing File and scrolls it into view, and the keys that
+    // turn the page from there scroll the tab strip, which then has the focus, into view.
     void pagesScrollWhenTheScreenIsTooSmall()
     {
         WindowFixture f;
@@ -526,15 +689,29 @@ private slots:
         f.widget("cboPlaMultLanguage")->setFocus();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(focusedControl(), f.widget("cboPlaBriefing"));
-        QWidget* briefing = f.widget("cboPlaBriefing");
-        const QRect shown(briefing->mapTo(area->viewport(), QPoint(0, 0)), briefing->size());
-        QVERIFY2(area->viewport()->rect().contains(shown),
-                 qPrintable(QStringLiteral("%1,%2 in %3x%4")
-                                .arg(shown.x())
-                                .arg(shown.y())
-                                .arg(area->viewport()->width())
-                                .arg(area->viewport()->height())));
+        const auto inView = [area](QWidget* widget) {
+            const QRect shown(widget->mapTo(area->viewport(), QPoint(0, 0)), widget->size());
+            return area->viewport()->rect().contains(shown) ? QString()
+                                                            : QStringLiteral("%1 at %2,%3 in %4x%5")
+                                                                  .arg(widget->objectName())
+                                                                  .arg(shown.x())
+                                                                  .arg(shown.y())
+                                                                  .arg(area->viewport()->width())
+                                                                  .arg(area->viewport()->height());
+        };
+        QVERIFY2(inView(f.widget("cboPlaBriefing")).isEmpty(),
+                 qPrintable(inView(f.widget("cboPlaBriefing"))));
         QVERIFY(area->horizontalScrollBar()->maximum() == 0);
+
+        QTabBar* strip = f.tabs()->tabBar();
+        for (const QKeyCombination& key : {Qt::CTRL | Qt::Key_Tab, Qt::CTRL | Qt::Key_PageUp}) {
+            f.showPage(1);
+            f.widget("cboPlaBriefing")->setFocus(Qt::TabFocusReason);
+            QVERIFY(area->verticalScrollBar()->value() > 0);
+            QTest::keyClick(QApplication::focusWidget(), key.key(), key.keyboardModifiers());
+            QVERIFY(strip->hasFocus());
+            QVERIFY2(inView(strip).isEmpty(), qPrintable(inView(strip)));
+        }
     }
 
     void windowThatFitsIsLeftAsItIs()

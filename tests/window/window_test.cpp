@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSettings>
 #include <QTextEdit>
 
 #include "gui_support.h"
@@ -46,8 +48,16 @@ QString focusName()
 class WindowTest : public QObject {
     Q_OBJECT
 
+    QTemporaryDir m_settings;
+
 private slots:
-    void initTestCase() { initApplicationLook(); }
+    void initTestCase()
+    {
+        initApplicationLook();
+        // The recent-files list this program's Create File and Open fill lives in a folder of
+        // its own: the test of that list runs beside it and must see only its own files.
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
+    }
 
     void startsOnTheGeneralPageWithTodayAndTheDefaults()
     {
@@ -158,6 +168,41 @@ private slots:
         form.chooseItem("cboPlaMap", 1);
         QCOMPARE(map->currentText(), QStringLiteral("Yes"));
         QCOMPARE(form.text("cboPlaMap"), "Yes");
+    }
+
+    // A copied line brings its line break along. Pasted into a one-line box or a drop-down's
+    // edit part, the text joins the line where the cursor is and typing goes on after it; a
+    // paste far longer than the box is kept whole, as the form holds it.
+    void pastedLinesJoinTheLineAtTheCursor()
+    {
+        WindowFixture f;
+        f.showPage(1);
+        for (const char* name : {"txtPlaLevelName", "cboPlaMap"}) {
+            auto* combo = f.widget<QComboBox>(name);
+            QLineEdit* edit = combo ? combo->lineEdit() : f.widget<QLineEdit>(name);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(edit, QStringLiteral("By the "));
+            QGuiApplication::clipboard()->setText(QStringLiteral("Bell\r\nat Dawn\n"));
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            QTest::keyClicks(edit, QStringLiteral("!"));
+            QCOMPARE(edit->text(), QStringLiteral("By the Bell at Dawn!"));
+            QCOMPARE(f.window->form().text(Field(std::string_view(name))), "By the Bell at Dawn!");
+        }
+
+        QString huge;
+        for (int i = 0; i < 5000; ++i)
+            huge += QStringLiteral("%1 a line of forty characters or so....\n").arg(i, 5);
+        QGuiApplication::clipboard()->setText(huge);
+        auto* author = f.widget<QLineEdit>("txtGenAuthor");
+        f.showPage(0);
+        author->setFocus();
+        QTest::keyClick(author, Qt::Key_V, Qt::ControlModifier);
+        huge.chop(1);
+        huge.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        QCOMPARE(author->text().size(), huge.size());
+        QCOMPARE(author->text(), huge);
+        QCOMPARE(QString::fromStdString(f.window->form().text("txtGenAuthor")), huge);
     }
 
     void tabKeyWalksEachPageInOrderAndWraps_data()

@@ -14,7 +14,8 @@ namespace quillwright {
 
 enum class ControlKind { TextBox, DropDown };
 
-// Texts are UTF-8; a multi-line text keeps its line breaks as CR LF.
+// Texts are UTF-8; a multi-line text keeps its line breaks as CR LF, and a one-line text has
+// none (see asOneLine).
 struct ControlState {
     std::string name;
     ControlKind kind = ControlKind::TextBox;
@@ -24,6 +25,22 @@ struct ControlState {
     std::vector<std::string> items;
     std::int16_t listIndex = -1;
 };
+
+// A single-line box or a drop-down's edit part: it shows one line, and its value is written as
+// one line of the file.
+inline bool holdsOneLine(const ControlState& state)
+{
+    return state.kind == ControlKind::DropDown || !state.multiLine;
+}
+
+// The text as a one-line box holds it. A pasted line usually brings its line break along, and a
+// one-line box cannot show one: the line breaks at either end are dropped, and each one inside
+// becomes a space, so that nothing typed is lost and words do not run together. A line break
+// is CR LF, LF or CR, or one of the other characters that end a line (vertical tab, form feed,
+// next line, line and paragraph separator); tabs and all other characters stay. Where
+// `position` is given, it is a byte offset into `text` (a cursor) and is moved to the same
+// place in the result.
+std::string asOneLine(std::string_view text, std::size_t* position = nullptr);
 
 inline constexpr std::string_view kGameName = "Gloamreach: The Sablemark";
 inline constexpr std::string_view kNotEntered = "Not Entered";
@@ -70,6 +87,8 @@ public:
     const ControlState& control(Field field) const { return m_controls[field.index()]; }
 
     const std::string& text(Field field) const { return control(field).text; }
+    // A one-line control takes the text asOneLine, whichever way it came: typed, pasted, set
+    // by an assistive tool, brought back from a draft or read from a file.
     void setText(Field field, std::string text);
 
     bool enabled(Field field) const { return control(field).enabled; }
