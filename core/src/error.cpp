@@ -147,6 +147,9 @@ std::string describe(const Error& error)
     case Step::ReadScratch:
         return "Could not read the scratch file " + path + ": " + error.code.message() + ".";
     case Step::LockScratch: return describeLock(error);
+    case Step::UseFolder:
+        return "Could not use the folder " + path + ", which " + refusalReason(error.code) + ".";
+    case Step::Keep: return "Could not write " + path + ": " + error.code.message() + ".";
     }
     return error.code.message();
 }
