@@ -1,0 +1,152 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# draft_real_windows_test.sh QUILLWRIGHT MISSION-FILE: the real program, one window per process
+# on a virtual X display of its own, driven with X key events as an ordinary user (a child
+# dropped to nobody when the suite runs as root). A second copy beside a window with unsaved
+# typing offers nothing; once that window is killed its draft is offered; a restored draft
+# survives an exit; Escape keeps it; typing then Ctrl+Q at once, or the session's SIGTERM,
+# keeps the last keys; every file the program keeps in the home folder is 0600 in a 0700 folder.
+set -u
+program=$1
+mission=$2
+if ! command -v Xvfb >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "SKIP: needs Xvfb and xdotool"
+  exit 77
+fi
+work=$(mktemp -d)
+chmod 755 "$work"
+home=$work/home
+mkdir "$home"
+as=""
+if [ "$(id -u)" = 0 ]; then
+  as="setpriv --reuid=65534 --regid=65534 --clear-groups"
+  chown 65534:65534 "$home"
+fi
+cp "$mission" "$home/mission.txt"
+failures=0
+xvfb=""
+pids=""
+cleanup() {
+  for p in $pids $xvfb; do kill -9 "$p" 2>/dev/null; done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+xvfb=$!
+for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
+DISPLAY=:$(cat "$work/display")
+export DISPLAY
+drafts=$home/.local/share/quillwright
+
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# start ARGS...: a copy of the program; its process id in $pid once its window shows.
+start() {
+  $as env -i DISPLAY="$DISPLAY" HOME="$home" PATH=/usr/bin:/bin "$program" "$@" \
+    >>"$work/log" 2>&1 &
+  pid=$!
+  pids="$pids $pid"
+  for _ in $(seq 100); do
+    [ "$(windows "$pid")" -ge 1 ] && sleep 0.5 && return
+    sleep 0.1
+  done
+  fail "no window for $*"
+}
+
+# windows PID: how many windows titled Quillwright that process shows (the main window, and a
+# question when one is asked).
+windows() {
+  xdotool search --all --onlyvisible --pid "$1" --name 'Quillwright$' 2>/dev/null | wc -l
+}
+
+# keys PID KEYS...: X key events into the window of that process that has the focus.
+keys() {
+  p=$1
+  shift
+  w=$(xdotool search --all --onlyvisible --pid "$p" --name 'Quillwright$' | tail -1)
+  xdotool windowfocus --sync "$w" 2>/dev/null
+  xdotool "$@"
+}
+
+gone() {
+  for _ in $(seq 50); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  fail "process $1 did not end"
+}
+
+count_drafts() { find "$drafts" -name 'draft*.json' 2>/dev/null | wc -l; }
+holds() { cat "$drafts"/draft*.json 2>/dev/null | grep -q "$1"; }
+
+# A types and leaves the draft on disk; B, started beside it, offers nothing.
+start
+a=$pid
+keys "$a" key Tab type "Ada Rook"
+sleep 1.5
+[ "$(count_drafts)" = 1 ] || fail "no draft while A types"
+start
+b=$pid
+[ "$(windows "$b")" = 1 ] || fail "the second copy offered the first one's live draft ($(windows "$b") windows)"
+keys "$b" key ctrl+q
+gone "$b"
+holds "Ada Rook" || fail "the second copy changed A's draft"
+
+# A is killed: its draft is offered, restored, and survives an exit without typing.
+kill -9 "$a"
+gone "$a"
+start
+c=$pid
+[ "$(windows "$c")" = 2 ] || fail "A's draft was not offered after A was killed"
+keys "$c" key Return
+sleep 0.3
+keys "$c" key ctrl+q
+gone "$c"
+[ "$(count_drafts)" = 1 ] && holds "Ada Rook" || fail "the restored draft went at exit"
+
+# Escape on the offer keeps the draft; typing then Ctrl+Q at once keeps the new keys too.
+start
+d=$pid
+[ "$(windows "$d")" = 2 ] || fail "the restored draft was not offered again"
+keys "$d" key Escape
+sleep 0.3
+[ "$(windows "$d")" = 1 ] || fail "Escape did not close the offer"
+keys "$d" key Tab type "Quick"
+keys "$d" key ctrl+q
+gone "$d"
+[ "$(count_drafts)" = 2 ] || fail "Escape lost a draft or Ctrl+Q kept none ($(count_drafts))"
+holds "Quick" || fail "the keys before Ctrl+Q were lost"
+
+# The session ends (SIGTERM) right after typing: the keys are kept.
+start
+e=$pid
+keys "$e" key Escape
+sleep 0.3
+keys "$e" key Escape
+sleep 0.3
+keys "$e" key Tab type "Term"
+kill -TERM "$e"
+gone "$e"
+holds "Term" || fail "the keys before SIGTERM were lost"
+
+# Opening a file keeps the recent-files list in the settings; then every kept file's mode.
+start "$home/mission.txt"
+f=$pid
+keys "$f" key ctrl+q
+gone "$f"
+settings=$home/.config/Quillwright
+[ -f "$settings/Quillwright.ini" ] || fail "no settings file"
+for folder in "$drafts" "$settings"; do
+  [ "$(stat -c %a "$folder")" = 700 ] || fail "$folder is $(stat -c %a "$folder")"
+done
+for file in $(find "$drafts" "$settings" -type f); do
+  [ "$(stat -c %a "$file")" = 600 ] || fail "$file is $(stat -c %a "$file")"
+done
+
+if [ "$failures" -ne 0 ]; then
+  find "$home" -printf '%m %p\n'
+  cat "$work/log"
+  exit 1
+fi
+echo "every real-window draft case passed"
