@@ -30,7 +30,7 @@ namespace {
 // write per key, and at most the last moment's keys are at risk.
 constexpr int kSaveDelayMs = 700;
 // After a failed write the draft is tried again this much later, without a word more.
-constexpr int kRetryMs = 5000;
+constexpr int kRetryMs = 2000;
 constexpr int kFormatVersion = 1;
 const QString kPrefix = QStringLiteral("draft");
 const QString kDraftSuffix = QStringLiteral(".json");

@@ -397,11 +397,11 @@ private slots:
         QCOMPARE(status->currentMessage(), said.front().front().toString());
         QVERIFY(author->hasFocus());
         typeText(author, QStringLiteral(" Rook"));
-        QTest::qWait(1500);
+        QTest::qWait(2500);  // past the next try, which fails again without a word
         QCOMPARE(said.size(), 1);
         QCOMPARE(author->text(), QStringLiteral("Ada Rook"));
         QVERIFY(QFile::remove(folder));
-        QTRY_VERIFY_WITH_TIMEOUT(draftText(folder).contains(QStringLiteral("Ada Rook")), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(draftText(folder).contains(QStringLiteral("Ada Rook")), 5000);
         QCOMPARE(said.size(), 2);
         QVERIFY(said.back().front().toString().isEmpty());
         QVERIFY(!status->isVisible());
