@@ -32,7 +32,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>/dev/null &
 xvfb=$!
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=:$(cat "$work/display")
@@ -129,6 +129,36 @@ keys "$e" key Tab type "Term"
 kill -TERM "$e"
 gone "$e"
 holds "Term" || fail "the keys before SIGTERM were lost"
+
+# Bad drafts where the drafts are kept: the start does not wait, one sentence says each was set
+# aside, and none is offered again.
+rm -f "$drafts"/draft*.json
+for kind in fifo malformed version2 oversized; do
+  bad=$drafts/draft-$kind.json
+  case $kind in
+  fifo) mkfifo -m 600 "$bad" ;;
+  malformed) printf '{"draft":1,"controls":[' >"$bad" ;;
+  version2) printf '{"draft":2,"controls":[]}' >"$bad" ;;
+  oversized) truncate -s 300M "$bad" ;;
+  esac
+  chmod 600 "$bad"
+  [ -n "$as" ] && chown 65534:65534 "$bad"
+  begun=$(date +%s%N)
+  start
+  [ "$(windows "$pid")" = 2 ] || fail "no sentence for the $kind draft"
+  [ $((($(date +%s%N) - begun) / 1000000)) -lt 5000 ] || fail "the $kind draft held up the start"
+  keys "$pid" key Return
+  sleep 0.3
+  [ "$(windows "$pid")" = 1 ] || fail "the $kind draft was offered after its sentence"
+  keys "$pid" key ctrl+q
+  gone "$pid"
+  [ -e "$bad.unreadable" ] || [ -p "$bad.unreadable" ] || fail "the $kind draft was not set aside"
+  rm -f "$bad.unreadable"
+  start
+  [ "$(windows "$pid")" = 1 ] || fail "something was said again after the $kind draft"
+  keys "$pid" key ctrl+q
+  gone "$pid"
+done
 
 # Opening a file keeps the recent-files list in the settings; then every kept file's mode.
 start "$home/mission.txt"
