@@ -172,6 +172,8 @@ DraftKeeper::DraftKeeper(MissionForm& form, QString folder, QObject* parent)
 
 DraftKeeper::~DraftKeeper()
 {
+    // The window that listens may be half gone: a last failure goes unsaid.
+    blockSignals(true);
     if (m_timer.isActive() || m_failing)
         saveNow();
     // Let go: the lock file goes first, so that whoever locks it next holds the file that

@@ -20,9 +20,9 @@ mkdir "$home"
 as=""
 if [ "$(id -u)" = 0 ]; then
   as="setpriv --reuid=65534 --regid=65534 --clear-groups"
-  chown 65534:65534 "$home"
 fi
 cp "$mission" "$home/mission.txt"
+[ -n "$as" ] && chown -R 65534:65534 "$home"
 failures=0
 xvfb=""
 pids=""
@@ -160,17 +160,27 @@ for kind in fifo malformed version2 oversized; do
   gone "$pid"
 done
 
-# Opening a file keeps the recent-files list in the settings; then every kept file's mode.
+# Opening a file keeps the recent-files list in the settings, and
+# Create File on the last page writes it back through the scratch file.
 start "$home/mission.txt"
 f=$pid
+keys "$f" key ctrl+Next ctrl+Next ctrl+Next ctrl+Next
+sleep 0.3
+keys "$f" key alt+c
+sleep 1
+[ "$(windows "$f")" = 1 ] || fail "Create File asked something"
+scratch=$home/.cache/quillwright
+# File > Exit (Ctrl+Q) deletes the scratch file: its mode is taken while the window is open.
+[ "$(stat -c %a "$scratch/ya.qvx" 2>&1)" = 600 ] || fail "ya.qvx: $(stat -c %a "$scratch/ya.qvx" 2>&1)"
 keys "$f" key ctrl+q
 gone "$f"
+cmp -s "$mission" "$home/mission.txt" || fail "Create File did not write the opened file back"
 settings=$home/.config/Quillwright
 [ -f "$settings/Quillwright.ini" ] || fail "no settings file"
-for folder in "$drafts" "$settings"; do
+for folder in "$drafts" "$settings" "$scratch"; do
   [ "$(stat -c %a "$folder")" = 700 ] || fail "$folder is $(stat -c %a "$folder")"
 done
-for file in $(find "$drafts" "$settings" -type f); do
+for file in $(find "$drafts" "$settings" "$scratch" -type f); do
   [ "$(stat -c %a "$file")" = 600 ] || fail "$file is $(stat -c %a "$file")"
 done
 
