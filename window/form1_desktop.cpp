@@ -94,6 +94,7 @@ void Form1::showDraftTrouble(const QString& sentence)
 {
     if (sentence.isEmpty() && !findChild<QStatusBar*>())
         return;
+    statusBar()->setSizeGripEnabled(false);
     statusBar()->setVisible(!sentence.isEmpty());
     statusBar()->showMessage(sentence);
     statusBar()->setToolTip(sentence);
