@@ -95,7 +95,7 @@ std::optional<std::vector<ControlState>> fromJson(const QByteArray& bytes, const
         return std::nullopt;
     }
     if (version.toDouble() != kFormatVersion) {
-        why = QObject::tr("it is in another version of the draft format (%1)")
+        why = QObject::tr("it is in version %1 of the draft format, which this version cannot read")
                   .arg(version.toDouble());
         return std::nullopt;
     }

@@ -316,7 +316,7 @@ private slots:
         QTest::newRow("malformed") << "malformed"
                                    << "not in the draft format";
         QTest::newRow("version 2") << "version 2"
-                                   << "another version of the draft format (2)";
+                                   << "version 2 of the draft format";
         QTest::newRow("oversized") << "oversized"
                                    << "larger than 129 MiB";
         QTest::newRow("unknown box") << "unknown box"
