@@ -37,6 +37,13 @@ const QString kDraftSuffix = QStringLiteral(".json");
 const QString kLockSuffix = QStringLiteral(".lock");
 const QString kSetAsideSuffix = QStringLiteral(".json.unreadable");
 
+// Every keeper alive, for the last write when the program is told to stop.
+std::vector<DraftKeeper*>& keepers()
+{
+    static std::vector<DraftKeeper*> all;
+    return all;
+}
+
 // Paths reach the system as they do everywhere else in the program: UTF-16 on Windows, the
 // bytes Qt encodes a file name to elsewhere.
 std::filesystem::path toPath(const QString& path)
@@ -50,7 +57,6 @@ std::filesystem::path toPath(const QString& path)
 
 std::string toName(const QString& name) { return name.toStdString(); }
 
-// The two dates are the wizard's own: showing the General page sets them to today.
 bool sameState(const ControlState& a, const ControlState& b)
 {
     return a.text == b.text && a.enabled == b.enabled && a.listIndex == b.listIndex;
@@ -61,6 +67,7 @@ bool sameForm(const std::vector<ControlState>& a, const std::vector<ControlState
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), sameState);
 }
 
+// The two dates are the wizard's own: showing the General page sets them to today.
 bool isOwnDate(Field field)
 {
     return field == Field("txtGenDate") || field == Field("txtGenReleaseDate");
@@ -157,6 +164,7 @@ constexpr Follower kFollowers[] = {
 DraftKeeper::DraftKeeper(MissionForm& form, QString folder, QObject* parent)
     : QObject(parent), m_form(form), m_folderPath(std::move(folder)), m_baseline(form.controls())
 {
+    keepers().push_back(this);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DraftKeeper::saveNow);
     // The form outlives the keeper, and its listeners cannot be removed: the keeper's own
@@ -172,6 +180,7 @@ DraftKeeper::DraftKeeper(MissionForm& form, QString folder, QObject* parent)
 
 DraftKeeper::~DraftKeeper()
 {
+    std::erase(keepers(), this);
     // The window that listens may be half gone: a last failure goes unsaid.
     blockSignals(true);
     if (m_timer.isActive() || m_failing)
@@ -399,14 +408,17 @@ void saveDraftsWhenTheSessionEnds()
 {
     if (g_stopPipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM, 0, g_stopPipe) != 0)
         return;
-    // Ending the event loop runs the windows' destructors, and with them every keeper's last
-    // write; the signal itself only wakes the loop.
+    // The signal only wakes the event loop, which writes every pending draft and ends the
+    // program at once, also from inside a question (ending the event loop would end only the
+    // question's).
     auto* notifier =
         new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
         unsigned char signal = 0;
         [[maybe_unused]] const auto got = ::read(g_stopPipe[0], &signal, 1);
-        QCoreApplication::exit(128 + signal);
+        for (DraftKeeper* keeper : keepers())
+            keeper->saveNow();
+        ::_exit(128 + signal);
     });
     struct sigaction action {};
     action.sa_handler = noteStop;

@@ -92,7 +92,8 @@ private:
 };
 
 // Writes the pending draft of every keeper when the desktop session ends or the program is
-// told to stop (SIGTERM, SIGHUP, SIGINT), then ends the program as it would have ended.
+// told to stop (SIGTERM, SIGHUP, SIGINT), then ends the program as the signal asks. Each
+// keeper also writes when the desktop asks programs to keep their work (commitDataRequest).
 void saveDraftsWhenTheSessionEnds();
 
 }  // namespace quillwright::window

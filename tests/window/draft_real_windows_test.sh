@@ -118,6 +118,12 @@ gone "$d"
 [ "$(count_drafts)" = 2 ] || fail "Escape lost a draft or Ctrl+Q kept none ($(count_drafts))"
 holds "Quick" || fail "the keys before Ctrl+Q were lost"
 
+# The session ends while the offer is open: the program ends, and both drafts stay.
+start
+kill -TERM "$pid"
+gone "$pid"
+[ "$(count_drafts)" = 2 ] || fail "a draft went when the session ended during the offer"
+
 # The session ends (SIGTERM) right after typing: the keys are kept.
 start
 e=$pid
