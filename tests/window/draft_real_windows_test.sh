@@ -190,6 +190,35 @@ for file in $(find "$drafts" "$settings" "$scratch" -type f); do
   [ "$(stat -c %a "$file")" = 600 ] || fail "$file is $(stat -c %a "$file")"
 done
 
+# Another user made the draft folder, open to all, in a shared data folder: nothing is read or
+# written there, the folder is left as it is, and the window says once, below the pages, that
+# drafts cannot be kept, while the typing goes on.
+if [ -n "$as" ]; then
+  shared=$work/shared
+  mkdir -m 777 "$shared"
+  mkdir -m 777 "$shared/quillwright"
+  chown 65533:65533 "$shared" "$shared/quillwright"
+  printf '{"draft":1,"controls":[]}' >"$shared/quillwright/draft-planted.json"
+  chown 65533:65533 "$shared/quillwright/draft-planted.json"
+  $as env -i DISPLAY="$DISPLAY" HOME="$home" XDG_DATA_HOME="$shared" PATH=/usr/bin:/bin \
+    "$program" >>"$work/log" 2>&1 &
+  pid=$!
+  pids="$pids $pid"
+  sleep 1.5
+  [ "$(windows "$pid")" = 1 ] || fail "a draft in another user's folder was offered or said"
+  w=$(xdotool search --all --onlyvisible --pid "$pid" --name 'Quillwright$' | tail -1)
+  before=$(xwininfo -id "$w" | awk '/Height:/ {print $2}')
+  keys "$pid" key Tab type "Ada"
+  sleep 1.5
+  after=$(xwininfo -id "$w" | awk '/Height:/ {print $2}')
+  [ "$after" -gt "$before" ] || fail "nothing said that drafts cannot be kept ($before, $after)"
+  keys "$pid" type " Rook"
+  keys "$pid" key ctrl+q
+  gone "$pid"
+  [ "$(stat -c %a "$shared/quillwright")" = 777 ] || fail "another user's folder was changed"
+  [ "$(ls "$shared/quillwright")" = draft-planted.json ] || fail "written into another user's folder"
+fi
+
 if [ "$failures" -ne 0 ]; then
   find "$home" -printf '%m %p\n'
   cat "$work/log"
