@@ -198,13 +198,6 @@ QString DraftKeeper::defaultFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
 }
 
-QString DraftKeeper::path() const
-{
-    return m_stem.isEmpty() ? QString() : QDir(m_folderPath).filePath(m_stem + kDraftSuffix);
-}
-
-bool DraftKeeper::hasDraft() const { return !m_stem.isEmpty() && QFileInfo::exists(path()); }
-
 void DraftKeeper::changed()
 {
     // Counted from the first change not yet kept, so that steady typing is kept too.
@@ -275,6 +268,11 @@ void DraftKeeper::saveNow()
     if (!openFolder() || !ownDraft())
         return;
     const QByteArray bytes = toJson(m_form);
+    // Never kept where the next start would refuse it.
+    if (bytes.size() > kMaxSize) {
+        failed(tr("The form is larger than %1 MiB.").arg(kMaxSize >> 20));
+        return;
+    }
     if (const std::optional<Error> error = m_folder->write(
             toName(m_stem + kDraftSuffix), std::string_view(bytes.constData(), bytes.size()))) {
         // The folder may have gone from under the keeper: opened afresh next time.

@@ -44,14 +44,11 @@ public:
 
     // Where drafts are kept by default: the user's own application data folder.
     static QString defaultFolder();
-    // The largest draft offered back: twice the largest file Open reads, with room for the
-    // escapes the draft's format adds.
+    // The largest draft written or offered back: twice the largest file Open reads, with room
+    // for the escapes the draft's format adds. A form beyond it is said not to be kept.
     static constexpr qint64 kMaxSize = 2 * qint64(kMaxMissionFileSize) + (qint64(1) << 20);
 
     const QString& folder() const { return m_folderPath; }
-    // This window's draft, or an empty string before it has one.
-    QString path() const;
-    bool hasDraft() const;
     // Writes what the form holds now: the draft goes when the form is back where it started.
     void saveNow();
     // The drafts left by windows that are gone, newest first, each checked (a regular file of
