@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -306,6 +307,25 @@ private slots:
         f.window->close();
         QCOMPARE(draftsIn(drafts).size(), 1);
         QVERIFY(draftText(drafts).contains(QDir::toNativeSeparators(path)));
+    }
+
+    // The one draft.json an earlier version kept, written out with indents, comes back too.
+    void draftAnEarlierVersionKeptIsOffered()
+    {
+        QTemporaryDir home;
+        {
+            DraftWindow f(home.filePath(QStringLiteral("new")));
+            typeText(f.widget("txtGenAuthor"), QStringLiteral("Ada"));
+        }
+        const QString kept = home.filePath(QStringLiteral("new/")) +
+                             draftsIn(home.filePath(QStringLiteral("new"))).front();
+        writeFile(home.filePath(QStringLiteral("draft.json")),
+                  QJsonDocument::fromJson(readFile(kept)).toJson(QJsonDocument::Indented));
+        DraftWindow f(home.path());
+        QCOMPARE(f.offer(kRestore).count(), 1);
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Ada");
+        f.window->close();
+        QCOMPARE(draftsIn(home.path()), QStringList{QStringLiteral("draft.json")});
     }
 
     // A draft that cannot be one is set aside at once with one sentence, and never offered again.
