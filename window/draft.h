@@ -1,52 +1,96 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
+#include <optional>
 #include <vector>
 
 #include "quillwright/mission_form.h"
+#include "quillwright/mission_reader.h"
+#include "quillwright/private_folder.h"
 
 namespace quillwright::window {
 
-// A private copy of the form, kept on disk while the author types, so that a window closed
-// without Create File (either exit closes at once, as it always has) loses nothing: the next
-// start offers it back. Only changes since the keeper started count; a form back at that
-// state keeps no draft. The file is the user's alone (0600) in a folder only the user can
-// enter (0700).
+// A draft that a window which is gone left behind: checked, and locked by the window that
+// found it until it is restored, discarded or let go.
+struct LeftDraft {
+    QString stem;
+    QDateTime when;
+    std::vector<ControlState> controls;
+    std::optional<PrivateFolder::Lock> lock;
+};
+
+// Each window's private copy of the form, kept on disk while the author types, so that a
+// window closed without Create File (every exit still closes at once) loses nothing: the next
+// start offers it back. A draft holds the form once it differs from the last file opened or
+// written (at start, from the start-up form), and exists only while it does. Drafts live in a
+// private folder (0700, the user's own, reached without following links), one file each
+// (0600), and each window holds a lock on its own, so that another copy of the program offers
+// only drafts whose window is gone.
 class DraftKeeper : public QObject {
     Q_OBJECT
 
 public:
-    // Starts watching `form`, which must outlive the keeper.
-    DraftKeeper(MissionForm& form, QString path, QObject* parent = nullptr);
+    // Starts watching `form`, which must outlive the keeper; nothing is written before the
+    // first change.
+    DraftKeeper(MissionForm& form, QString folder, QObject* parent = nullptr);
+    // Writes what is pending, then lets go of the draft for another start to find.
+    ~DraftKeeper() override;
 
-    // Where drafts are kept by default: in the user's own application data folder.
-    static QString defaultPath();
+    // Where drafts are kept by default: the user's own application data folder.
+    static QString defaultFolder();
+    // The largest draft written or offered back: twice the largest file Open reads, with room
+    // for the escapes the draft's format adds. A form beyond it is said not to be kept.
+    static constexpr qint64 kMaxSize = 2 * qint64(kMaxMissionFileSize) + (qint64(1) << 20);
 
-    const QString& path() const { return m_path; }
-    bool hasDraft() const;
-    // Writes what the form holds now, if it differs from where the keeper started.
+    const QString& folder() const { return m_folderPath; }
+    // Writes what the form holds now: the draft goes when the form is back where it started.
     void saveNow();
-    // Puts the draft's values into the form and removes the draft; false when there is none
-    // or it cannot be read (then it stays where it is).
-    bool restore();
-    // The form is safe elsewhere (a file was written): the draft goes, and only later
-    // changes make a new one.
+    // The drafts left by windows that are gone, newest first, each checked (a regular file of
+    // the user's own, opened without waiting, at most kMaxSize, in the draft format of this
+    // version). One that fails is set aside under another name, never offered again, and
+    // `setAside` gets one sentence saying so.
+    std::vector<LeftDraft> leftBehind(QStringList& setAside);
+    // Puts the draft's values into the form and makes it this window's draft, which stays
+    // until Create File writes the form or the author discards it.
+    void restore(LeftDraft draft);
+    // Deletes a draft left behind.
+    void discard(LeftDraft draft);
+    // The form is safe in a file (written or just opened): this window's draft goes, and only
+    // later changes make a new one.
     void settle();
-    // Removes the draft without restoring it.
-    void discard();
+
+signals:
+    // Drafts cannot be written: one sentence, once, until they can again (an empty one).
+    void trouble(const QString& sentence);
 
 private:
     void changed();
+    bool hasChanges() const;
+    bool openFolder();
+    bool ownDraft();
+    void failed(const QString& sentence);
 
     MissionForm& m_form;
-    QString m_path;
+    QString m_folderPath;
+    std::optional<PrivateFolder> m_folder;
+    // This window's draft is m_stem + ".json", locked through m_stem + ".lock".
+    QString m_stem;
+    std::optional<PrivateFolder::Lock> m_lock;
     std::vector<ControlState> m_baseline;
     QTimer m_timer;
     bool m_quiet = false;
+    bool m_failing = false;
 };
+
+// Writes the pending draft of every keeper when the desktop session ends or the program is
+// told to stop (SIGTERM, SIGHUP, SIGINT), then ends the program as the signal asks. Each
+// keeper also writes when the desktop asks programs to keep their work (commitDataRequest).
+void saveDraftsWhenTheSessionEnds();
 
 }  // namespace quillwright::window

@@ -70,9 +70,9 @@ public:
     static QString todayText();
 
     // Beside the window's own commands, what desktop users expect (form1_desktop.cpp): a private
-    // draft of the form kept at `path` while the author types, and the offer to bring a draft
-    // back at start, which does nothing when there is none.
-    void keepDrafts(const QString& path);
+    // draft of the form kept in `folder` while the author types, and the offer to bring back
+    // the drafts of windows that are gone, which does nothing when there are none.
+    void keepDrafts(const QString& folder);
     DraftKeeper* draftKeeper() const { return m_draft.get(); }
     void offerDraft();
 
@@ -80,6 +80,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Every way out keeps the draft's last change before the window goes.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void Form_Load();
@@ -101,6 +103,7 @@ private:
     void noteWriteOutcome(bool written, const QString& path);
     void noteOpened(const QString& path);
     void nameFileInCaption(const QString& path);
+    void showDraftTrouble(const QString& sentence);
     bool askFirst(const QString& text, const QString& proceed, QMessageBox::ButtonRole role,
                   const QString& keep = {});
     bool askToReplace(const Error& question);

@@ -9,6 +9,8 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QStatusBar>
 
 #include "accessibility.h"
 #include "command_line.h"
@@ -55,6 +57,9 @@ void Form1::noteOpened(const QString& path)
 {
     RecentFiles::add(path);
     m_recentMenu->setEnabled(true);
+    // What a file holds is no draft: only the changes made after this one are.
+    if (m_draft)
+        m_draft->settle();
 }
 
 void Form1::noteWriteOutcome(bool written, const QString& path)
@@ -72,26 +77,63 @@ void Form1::noteWriteOutcome(bool written, const QString& path)
         m_draft->settle();
 }
 
-void Form1::keepDrafts(const QString& path)
+void Form1::keepDrafts(const QString& folder)
 {
-    m_draft = std::make_unique<DraftKeeper>(m_form, path);
+    m_draft = std::make_unique<DraftKeeper>(m_form, folder);
+    connect(m_draft.get(), &DraftKeeper::trouble, this, &Form1::showDraftTrouble);
 }
 
+void Form1::closeEvent(QCloseEvent* event)
+{
+    if (m_draft)
+        m_draft->saveNow();
+    QMainWindow::closeEvent(event);
+}
+
+// Said on a line below the pages, where it does not take the keys from the author's typing;
+// the window grows by that line while it shows.
+void Form1::showDraftTrouble(const QString& sentence)
+{
+    if (sentence.isEmpty() && !findChild<QStatusBar*>())
+        return;
+    statusBar()->setSizeGripEnabled(false);
+    statusBar()->setVisible(!sentence.isEmpty());
+    statusBar()->showMessage(sentence);
+    statusBar()->setToolTip(sentence);
+    setFixedSize(sizeHint());
+}
+
+// Newest first, one question each: Restore ends the offer (the form holds one draft), Not Now
+// (also Escape and the close box) keeps that draft for the next start, Discard deletes it.
 void Form1::offerDraft()
 {
-    if (!m_draft || !m_draft->hasDraft())
+    if (!m_draft)
         return;
-    const QDateTime when = QFileInfo(m_draft->path()).lastModified();
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Quillwright"),
-                         tr("Quillwright was closed on %1 without creating the file, and what was "
-                            "typed then was kept.\n\nBring it back?")
-                             .arg(QLocale().toString(when, QLocale::ShortFormat)),
-                         QMessageBox::Yes | QMessageBox::No, this);
-    question.setDefaultButton(QMessageBox::Yes);
-    if (question.exec() == QMessageBox::Yes)
-        m_draft->restore();
-    else
-        m_draft->discard();
+    QStringList setAside;
+    std::vector<LeftDraft> drafts = m_draft->leftBehind(setAside);
+    if (!setAside.isEmpty())
+        tell(setAside.join(QStringLiteral("\n\n")), QMessageBox::Information);
+    for (std::size_t i = 0; i < drafts.size(); ++i) {
+        QString text = tr("Quillwright was closed on %1 without creating the file, and what was "
+                          "typed then was kept.")
+                           .arg(QLocale().toString(drafts[i].when, QLocale::ShortFormat));
+        if (drafts.size() > 1)
+            text += tr(" (Draft %1 of %2, newest first.)").arg(i + 1).arg(drafts.size());
+        QMessageBox question(QMessageBox::Question, QStringLiteral("Quillwright"),
+                             text + tr("\n\nBring it back?"), QMessageBox::NoButton, this);
+        QPushButton* restore = question.addButton(tr("&Restore"), QMessageBox::AcceptRole);
+        QPushButton* later = question.addButton(tr("&Not Now"), QMessageBox::RejectRole);
+        QPushButton* discard = question.addButton(tr("&Discard"), QMessageBox::DestructiveRole);
+        question.setDefaultButton(restore);
+        question.setEscapeButton(later);
+        question.exec();
+        if (question.clickedButton() == restore) {
+            m_draft->restore(std::move(drafts[i]));
+            return;
+        }
+        if (question.clickedButton() == discard)
+            m_draft->discard(std::move(drafts[i]));
+    }
 }
 
 }  // namespace quillwright::window

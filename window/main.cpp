@@ -162,7 +162,8 @@ int main(int argc, char** argv)
         return finish(command);
     quillwright::window::applyDesignLook(app);
     quillwright::window::Form1 window;
-    window.keepDrafts(quillwright::window::DraftKeeper::defaultPath());
+    window.keepDrafts(quillwright::window::DraftKeeper::defaultFolder());
+    quillwright::window::saveDraftsWhenTheSessionEnds();
     window.show();
     if (!command.file.isEmpty()) {
         window.openFile(command.file);

@@ -2,7 +2,17 @@
 #include "recent_files.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <filesystem>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
+#include "quillwright/private_folder.h"
 
 namespace quillwright::window {
 
@@ -10,11 +20,33 @@ namespace {
 
 const QString kKey = QStringLiteral("recentFiles");
 
+// The list says which files the author works on: the settings file is the author's alone (0600)
+// in a folder only the author can enter (0700), and nothing is stored in a folder that is a
+// link or another user's.
 void store(const QStringList& paths)
 {
     QSettings stored(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillwright"),
                      QStringLiteral("Quillwright"));
+    const QFileInfo file(stored.fileName());
+#ifdef Q_OS_WIN
+    const std::filesystem::path folderPath(file.absolutePath().toStdWString());
+#else
+    const std::filesystem::path folderPath(QFile::encodeName(file.absolutePath()).toStdString());
+#endif
+    const PrivateFolder folder = PrivateFolder::open(folderPath, Step::UseFolder);
+    if (!folder.ok())
+        return;
+#ifdef Q_OS_UNIX
+    // Qt writes the file afresh beside the old one and keeps the old one's mode; a file made
+    // before the folder was private is made private first, and a new one is made 0600.
+    folder.makePrivate(QFile::encodeName(file.fileName()).toStdString());
+    const mode_t mask = ::umask(077);
+#endif
     stored.setValue(kKey, paths);
+    stored.sync();
+#ifdef Q_OS_UNIX
+    ::umask(mask);
+#endif
 }
 
 }  // namespace

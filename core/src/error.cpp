@@ -150,6 +150,13 @@ std::string describe(const Error& error)
     case Step::ReadScratch:
         return "Could not read the scratch file " + path + ": " + error.code.message() + ".";
     case Step::LockScratch: return describeLock(error);
+    case Step::UseFolder:
+        if (error.code == Errc::OtherOwner ||
+            error.code == std::errc::too_many_symbolic_link_levels)
+            return "Could not use the folder " + path + ", which " + refusalReason(error.code) +
+                   ".";
+        return "Could not use the folder " + path + ": " + error.code.message() + ".";
+    case Step::Keep: return "Could not write " + path + ": " + error.code.message() + ".";
     }
     return error.code.message();
 }

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "file_handle.h"
+#include "quillwright/private_folder.h"
 #include "scratch_support.h"
 
 namespace quillwright {
@@ -103,27 +104,18 @@ fs::path programFolder()
     return fs::path("/tmp") / ("quillwright-" + std::to_string(::geteuid()));
 }
 
-// Creates the folder 0700, or tightens it to 0700; refuses a link or another user's folder.
-FileHandle openOwnFolder(const fs::path& scratch)
+// The folder is a private folder like every other the program keeps; a refusal names the
+// folder, any other failure the scratch file.
+PrivateFolder openOwnFolder(const fs::path& scratch)
 {
-    const fs::path folder = scratch.parent_path();
-    std::error_code ec;
-    fs::create_directories(folder.parent_path(), ec);
-    ::mkdir(folder.c_str(), 0700);
-    FileHandle fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    const int error = errno;
-    struct stat status {};
-    if (!fd && (error == ELOOP || error == ENOTDIR) && ::lstat(folder.c_str(), &status) == 0 &&
-        S_ISLNK(status.st_mode))
-        refuse(Step::UseScratchFolder, folder,
-               make_error_code(std::errc::too_many_symbolic_link_levels));
-    if (!fd || ::fstat(fd.get(), &status) != 0)
-        fail(scratch, error, Step::WriteScratch);
-    if (status.st_uid != ::geteuid())
-        refuse(Step::UseScratchFolder, folder, Errc::OtherOwner);
-    if ((status.st_mode & 07777) != 0700 && ::fchmod(fd.get(), 0700) != 0)
-        fail(scratch, errno, Step::WriteScratch);
-    return fd;
+    PrivateFolder folder = PrivateFolder::open(scratch.parent_path(), Step::UseScratchFolder);
+    if (const std::optional<Error>& error = folder.error()) {
+        if (error->code == Errc::OtherOwner ||
+            error->code == std::errc::too_many_symbolic_link_levels)
+            throw Failure(*error);
+        fail(scratch, error->code.value(), Step::WriteScratch);
+    }
+    return folder;
 }
 
 }  // namespace
@@ -138,11 +130,11 @@ ScratchFile ScratchFile::inUserFolder()
 ScratchFile::Session ScratchFile::open() const
 {
     constexpr int kFlags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    FileHandle folder;
+    std::optional<PrivateFolder> folder;
     if (m_ownFolder)
         folder = openOwnFolder(m_path);
     const std::string name = m_ownFolder ? m_path.filename().string() : m_path.string();
-    FileHandle file(::openat(m_ownFolder ? folder.get() : AT_FDCWD, name.c_str(), kFlags, 0600));
+    FileHandle file(::openat(folder ? folder->descriptor() : AT_FDCWD, name.c_str(), kFlags, 0600));
     const int error = errno;
     struct stat status {};
     if (!file && error == ELOOP)

@@ -291,6 +291,19 @@ TEST(WrapScratchFile, plantedLinkIsNotFollowed)
     EXPECT_EQ(test::readBytes(folder / "victim"), "keep me");
 }
 
+// A FIFO at ya.qvx would hold Create File up for good, waiting for a writer.
+TEST(WrapScratchFile, fifoInItsPlaceIsRefusedAtOnce)
+{
+    test::TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "ya.qvx").c_str(), 0600), 0);
+    const ScratchFile scratch(folder / "ya.qvx");
+    std::string out;
+    const auto start = std::chrono::steady_clock::now();
+    test::expectError(wrapFailure(scratch, out), Step::UseScratchFile, scratch.path(),
+                      Errc::NotRegularFile);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+}
+
 // Both copies of the program must get exactly the lines they would get alone.
 TEST(WrapScratchFile, twoProcessesWrappingAtOnceBothGetTheirLines)
 {

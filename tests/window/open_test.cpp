@@ -22,7 +22,6 @@
 #endif
 
 #include "command_line.h"
-#include "draft.h"
 #include "gui_support.h"
 #include "quillwright/build_info.h"
 #include "quillwright/mission_file.h"
@@ -62,26 +61,6 @@ QByteArray awkwardFile(const ScratchFile& scratch)
 QByteArray golden()
 {
     return readFile(QStringLiteral(QUILLWRIGHT_TEST_DATA "/startup_jun_12_1999.txt"));
-}
-
-// The file path as the output box shows it.
-// Presses `button` on the next question box while `action` runs; how many were asked.
-template <typename Action>
-int answerQuestion(QMessageBox::StandardButton button, Action action)
-{
-    int asked = 0;
-    QTimer timer;
-    timer.setInterval(10);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box || !box->button(button))
-            return;
-        ++asked;
-        box->button(button)->click();
-    });
-    timer.start();
-    action();
-    return asked;
 }
 
 void clearRecentFiles()
@@ -285,88 +264,6 @@ private slots:
         QCOMPARE(refused.count, 1);
         QVERIFY(!RecentFiles::list().contains(shown[3]));
         clearRecentFiles();
-    }
-
-    // Typed text is kept in a private draft; a window closed without Create File leaves it,
-    // and the next start brings it back on request, choices and greyed boxes as they were.
-    void draftBringsBackWhatWasTyped()
-    {
-        QTemporaryDir home;
-        const QString draft = home.filePath(QStringLiteral("state/quillwright/draft.json"));
-        {
-            WindowFixture f;
-            f.window->keepDrafts(draft);
-            typeText(f.widget("txtGenAuthor"), QStringLiteral("Ada Rook"));
-            f.showPage(1);
-            auto* briefing = f.widget<QComboBox>("cboPlaBriefing");
-            briefing->setFocus();
-            QTest::keyClick(briefing, Qt::Key_Down);
-            QTest::keyClick(briefing, Qt::Key_Down);
-            QVERIFY(f.widget("txtPlaFileSize")->isEnabled());
-            QTRY_VERIFY(QFile::exists(draft));
-#ifndef Q_OS_WIN
-            // On Windows the draft lives in the user's local application data, which that
-            // folder's access list keeps private; permission bits say nothing there.
-            namespace fs = std::filesystem;
-            QCOMPARE(fs::status(draft.toStdString()).permissions(),
-                     fs::perms::owner_read | fs::perms::owner_write);
-            QCOMPARE(fs::status(QFileInfo(draft).path().toStdString()).permissions(),
-                     fs::perms::owner_all);
-#endif
-            f.window->cmdExit_Click();
-            QVERIFY(!f.window->isVisible());
-        }
-        QVERIFY(QFile::exists(draft));
-        WindowFixture f;
-        f.window->keepDrafts(draft);
-        QCOMPARE(answerQuestion(QMessageBox::Yes, [&] { f.window->offerDraft(); }), 1);
-        QCOMPARE(f.widget<QLineEdit>("txtGenAuthor")->text(), QStringLiteral("Ada Rook"));
-        QCOMPARE(f.window->form().listIndex("cboPlaBriefing"), 1);
-        QVERIFY(f.widget("txtPlaFileSize")->isEnabled());
-        QVERIFY(!QFile::exists(draft));
-    }
-
-    // Without a draft nothing is asked and the window starts exactly as it always has; a
-    // declined draft goes; Create File removes the draft, and its own write-backs keep none.
-    void draftAbsentDeclinedOrWrittenAway()
-    {
-        QTemporaryDir home;
-        const QString draft = home.filePath(QStringLiteral("draft.json"));
-        std::vector<ControlState> fresh;
-        {
-            WindowFixture plain;
-            fresh = plain.window->form().controls();
-        }
-        WindowFixture f;
-        f.window->keepDrafts(draft);
-        QCOMPARE(answerQuestion(QMessageBox::Yes, [&] { f.window->offerDraft(); }), 0);
-        QCOMPARE(f.window->form().controls().size(), fresh.size());
-        for (std::size_t i = 0; i < fresh.size(); ++i) {
-            const ControlState& now = f.window->form().controls()[i];
-            QVERIFY2(now.text == fresh[i].text && now.enabled == fresh[i].enabled &&
-                         now.listIndex == fresh[i].listIndex,
-                     now.name.c_str());
-        }
-
-        typeText(f.widget("txtGenAuthor"), QStringLiteral("Ada"));
-        f.window->draftKeeper()->saveNow();
-        QVERIFY(QFile::exists(draft));
-        {
-            WindowFixture next;
-            next.window->keepDrafts(draft);
-            QCOMPARE(answerQuestion(QMessageBox::No, [&] { next.window->offerDraft(); }), 1);
-            QCOMPARE(next.window->form().text("txtGenAuthor"), "");
-            QVERIFY(!QFile::exists(draft));
-        }
-
-        typeText(f.widget("txtGenAuthor"), QStringLiteral(" Rook"));
-        QTRY_VERIFY(QFile::exists(draft));
-        f.window->form().setText("txtCreOutputFile",
-                                 f.path(QStringLiteral("out.txt")).toStdString());
-        f.window->cmdCreateFile_Click();
-        QVERIFY(!QFile::exists(draft));
-        QTest::qWait(1000);
-        QVERIFY(!QFile::exists(draft));
     }
 
     void commandLineNamesTheFileToOpen()

@@ -47,6 +47,8 @@ enum class Step {
     WriteScratch,
     ReadScratch,
     LockScratch,
+    UseFolder,  // a folder the program keeps the user's things in (drafts, settings)
+    Keep,       // writing one of those things
 };
 
 // The one error of the core: which step failed, on which file, the code (the system's where
