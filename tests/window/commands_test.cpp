@@ -127,12 +127,19 @@ void putText(QLineEdit* edit, const QString& text, TextRoute route)
 // A draft as the program keeps one, holding `text` for the control `name` alone.
 QByteArray draftHolding(const QString& name, const QString& text)
 {
-    const QJsonObject control{{QStringLiteral("name"), name},
-                              {QStringLiteral("text"), text},
-                              {QStringLiteral("enabled"), true},
-                              {QStringLiteral("listIndex"), -1}};
-    return QJsonDocument(QJsonObject{{QStringLiteral("draft"), 1},
-                                     {QStringLiteral("controls"), QJsonArray{control}}})
+    // A draft names every control; the one under test holds `text` as it stands.
+    QJsonArray controls;
+    const MissionForm fresh;
+    for (const ControlState& state : fresh.controls()) {
+        const QString stateName = QString::fromStdString(state.name);
+        controls.append(QJsonObject{
+            {QStringLiteral("name"), stateName},
+            {QStringLiteral("text"), stateName == name ? text : QString::fromStdString(state.text)},
+            {QStringLiteral("enabled"), stateName == name || state.enabled},
+            {QStringLiteral("listIndex"), state.listIndex}});
+    }
+    return QJsonDocument(
+               QJsonObject{{QStringLiteral("draft"), 1}, {QStringLiteral("controls"), controls}})
         .toJson();
 }
 
@@ -419,10 +426,15 @@ private slots:
         }
         const QString out = f.path(QStringLiteral("out.txt"));
         if (TextRoute(route) == TextRoute::Draft) {
-            const QString draft = f.path(QStringLiteral("draft.json"));
-            writeFile(draft, draftHolding(control, text));
-            f.window->keepDrafts(draft);
-            QVERIFY(f.window->draftKeeper()->restore());
+            const QString drafts = f.path(QStringLiteral("drafts"));
+            QVERIFY(QDir().mkpath(drafts));
+            writeFile(drafts + QStringLiteral("/draft-1-1.json"), draftHolding(control, text));
+            f.window->keepDrafts(drafts);
+            QStringList setAside;
+            std::vector<LeftDraft> left = f.window->draftKeeper()->leftBehind(setAside);
+            QVERIFY2(setAside.isEmpty(), qPrintable(setAside.join(QLatin1Char(' '))));
+            QCOMPARE(left.size(), std::size_t(1));
+            f.window->draftKeeper()->restore(std::move(left.front()));
         } else if (TextRoute(route) == TextRoute::OpenedFile) {
             form.setText("txtCreOutputFile", out.toStdString());
             f.window->cmdCreateFile_Click();
