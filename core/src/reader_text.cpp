@@ -2,6 +2,7 @@
 #include "reader_text.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 
@@ -24,25 +25,42 @@ bool setAside(char32_t codePoint)
     return byte < 0 || byte == static_cast<unsigned char>(kStandIn);
 }
 
-// Eight bytes at a time: a file of 64 MiB is checked in the time it takes to read it.
-bool isAscii(std::string_view bytes)
+// Every byte of the code page as the character it stands for.
+const std::array<char32_t, 256>& cp1252Chars()
 {
-    constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-    std::size_t pos = 0;
-    for (; pos + 8 <= bytes.size(); pos += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + pos, 8);
-        if (word & kHighBits)
-            return false;
-    }
-    for (; pos < bytes.size(); ++pos) {
-        if (static_cast<unsigned char>(bytes[pos]) >= 0x80)
-            return false;
-    }
-    return true;
+    static const std::array<char32_t, 256> chars = [] {
+        std::array<char32_t, 256> table{};
+        for (std::size_t b = 0; b < table.size(); ++b) {
+            const std::string utf8 = fromCp1252(std::string(1, static_cast<char>(b)));
+            table[b] = decodeUtf8(utf8, 0).codePoint;
+        }
+        return table;
+    }();
+    return chars;
 }
 
+std::size_t utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
 }  // namespace
+
+// A block at a time, without a branch inside it, which the compiler turns into vector
+// instructions: a whole file is checked in the time it takes to read it.
+bool isAscii(std::string_view bytes)
+{
+    constexpr std::size_t kBlock = 64;
+    std::size_t pos = 0;
+    for (; pos + kBlock <= bytes.size(); pos += kBlock) {
+        unsigned char any = 0;
+        for (std::size_t i = 0; i < kBlock; ++i)
+            any |= static_cast<unsigned char>(bytes[pos + i]);
+        if (any & 0x80)
+            return false;
+    }
+    unsigned char any = 0;
+    for (; pos < bytes.size(); ++pos)
+        any |= static_cast<unsigned char>(bytes[pos]);
+    return (any & 0x80) == 0;
+}
 
 std::string_view trimEnd(std::string_view s)
 {
@@ -104,6 +122,34 @@ DecodedChar WorkingText::charAt(std::size_t pos) const
     return decodeUtf16(m_source, pos, m_encoding == Encoding::Utf16Be);
 }
 
+DecodedChar WorkingText::checkedCharAt(std::size_t pos) const
+{
+    const auto byte = [this](std::size_t at) -> char32_t {
+        return static_cast<unsigned char>(m_source[at]);
+    };
+    if (m_encoding == Encoding::Utf8) {
+        const char32_t lead = byte(pos);
+        if (lead < 0x80)
+            return {lead, 1};
+        if (lead < 0xE0)
+            return {((lead & 0x1F) << 6) | (byte(pos + 1) & 0x3F), 2};
+        if (lead < 0xF0)
+            return {((lead & 0x0F) << 12) | ((byte(pos + 1) & 0x3F) << 6) | (byte(pos + 2) & 0x3F),
+                    3};
+        return {((lead & 0x07) << 18) | ((byte(pos + 1) & 0x3F) << 12) |
+                    ((byte(pos + 2) & 0x3F) << 6) | (byte(pos + 3) & 0x3F),
+                4};
+    }
+    const bool big = m_encoding == Encoding::Utf16Be;
+    const auto unit = [&](std::size_t at) {
+        return big ? (byte(at) << 8) | byte(at + 1) : byte(at) | (byte(at + 1) << 8);
+    };
+    const char32_t first = unit(pos);
+    if (first < 0xD800 || first > 0xDBFF)
+        return {first, 2};
+    return {0x10000 + ((first - 0xD800) << 10) + (unit(pos + 2) - 0xDC00), 4};
+}
+
 // The line that holds the character at `end`, counted as Lines counts them: at CR LF where the
 // file has one, else at LF, else at CR. Bytes that do not decode are stepped over.
 std::size_t WorkingText::lineAt(std::size_t end) const
@@ -146,7 +192,7 @@ void WorkingText::decode(std::size_t units)
 {
     m_owned.reserve(units);
     for (std::size_t pos = 0; pos < m_source.size();) {
-        const DecodedChar c = charAt(pos);
+        const DecodedChar c = checkedCharAt(pos);
         pos += c.length;
         m_owned.push_back(setAside(c.codePoint) ? kStandIn
                                                 : static_cast<char>(cp1252Byte(c.codePoint)));
@@ -158,7 +204,7 @@ void WorkingText::decode(std::size_t units)
 char32_t WorkingText::nextSetAside(std::size_t& at) const
 {
     while (at < m_source.size()) {
-        const DecodedChar c = charAt(at);
+        const DecodedChar c = checkedCharAt(at);
         at += c.length;
         if (setAside(c.codePoint))
             return c.codePoint;
@@ -166,23 +212,41 @@ char32_t WorkingText::nextSetAside(std::size_t& at) const
     return U'\uFFFD';  // not reached: every stand-in has its character
 }
 
+// Sized first, so that a long value is made in one allocation of exactly its size.
 std::string WorkingText::convert(std::string_view part, std::size_t& sourceAt) const
 {
-    if (m_encoding == Encoding::Cp1252)
-        return fromCp1252(part);
+    if (isAscii(part))
+        return std::string(part);
+    const bool setAsideChars = m_encoding != Encoding::Cp1252;
+    const std::array<char32_t, 256>& chars = cp1252Chars();
+    std::size_t size = 0;
+    std::size_t lookAt = sourceAt;
+    for (char unit : part) {
+        size += setAsideChars && unit == kStandIn
+                    ? utf8Length(nextSetAside(lookAt))
+                    : utf8Length(chars[static_cast<unsigned char>(unit)]);
+    }
     std::string out;
-    out.reserve(part.size());
-    for (std::size_t start = 0; start <= part.size();) {
-        const std::size_t standIn = std::min(part.find(kStandIn, start), part.size());
-        out += fromCp1252(part.substr(start, standIn - start));
-        if (standIn < part.size())
-            appendUtf8(out, nextSetAside(sourceAt));
-        start = standIn + 1;
+    out.reserve(size);
+    for (char unit : part) {
+        if (static_cast<unsigned char>(unit) < 0x80)
+            out.push_back(unit);
+        else
+            appendUtf8(out, setAsideChars && unit == kStandIn
+                                ? nextSetAside(sourceAt)
+                                : chars[static_cast<unsigned char>(unit)]);
     }
     return out;
 }
 
 std::string WorkingText::toUtf8(std::string_view units) { return convert(units, m_sourceAt); }
+
+std::string WorkingText::toUtf8(std::string&& units)
+{
+    if (isAscii(units))
+        return std::move(units);
+    return convert(units, m_sourceAt);
+}
 
 std::string WorkingText::quote(std::string_view part) const
 {
@@ -195,28 +259,50 @@ std::string WorkingText::quote(std::string_view part) const
     return convert(part, sourceAt);
 }
 
-Lines::Lines(std::string_view text) : m_text(text)
+namespace {
+
+std::string_view lineEndOf(std::string_view text)
 {
     if (text.find("\r\n") != std::string_view::npos)
-        m_end = "\r\n";
-    else if (text.find('\n') != std::string_view::npos)
-        m_end = "\n";
-    else
-        m_end = "\r";
+        return "\r\n";
+    if (text.find('\n') != std::string_view::npos)
+        return "\n";
+    return "\r";
 }
 
-std::optional<std::string_view> Lines::next()
+}  // namespace
+
+std::optional<std::string_view> LineSplitter::next()
 {
-    if (m_next >= m_text.size())
+    if (m_at >= m_text.size())
         return std::nullopt;
-    const std::size_t end = m_text.find(m_end, m_next);
-    if (end != std::string_view::npos) {
-        const std::string_view line = m_text.substr(m_next, end - m_next);
-        m_next = end + m_end.size();
-        return line;
+    // The line end's last character: looked for byte by byte in the first bytes, where a file
+    // of very short lines finds it at once, then with memchr.
+    const char last = m_end.back();
+    const char* const begin = m_text.data() + m_at;
+    const char* const stop = m_text.data() + m_text.size();
+    constexpr std::ptrdiff_t kNear = 16;
+    for (const char* p = begin; p < stop;) {
+        const char* found = p;
+        const char* const near = stop - p > kNear ? p + kNear : stop;
+        while (found < near && *found != last)
+            ++found;
+        if (found == near) {
+            found = near == stop ? nullptr
+                                 : static_cast<const char*>(std::memchr(
+                                       near, last, static_cast<std::size_t>(stop - near)));
+        }
+        if (!found)
+            break;
+        if (m_end.size() == 1 || (found > begin && found[-1] == '\r')) {
+            const std::size_t length = static_cast<std::size_t>(found - begin) + 1 - m_end.size();
+            m_at += length + m_end.size();
+            return std::string_view(begin, length);
+        }
+        p = found + 1;
     }
-    std::string_view line = m_text.substr(m_next);
-    m_next = m_text.size();
+    std::string_view line(begin, static_cast<std::size_t>(stop - begin));
+    m_at = m_text.size();
     // Cut between the CR and the LF of the last line end: the line itself is whole.
     m_endedByLineEnd = m_end.size() == 2 && line.ends_with('\r');
     if (m_endedByLineEnd)
@@ -224,10 +310,25 @@ std::optional<std::string_view> Lines::next()
     return line;
 }
 
+Lines::Lines(std::string_view text) : m_text(text), m_end(lineEndOf(text)), m_split(text, m_end) {}
+
+LineSplitter Lines::after(std::string_view line) const
+{
+    const auto end = static_cast<std::size_t>(line.data() + line.size() - m_text.data());
+    return LineSplitter(m_text, m_end, std::min(end + m_end.size(), m_text.size() + 1));
+}
+
+void Lines::resume(std::size_t index, const LineSplitter& lines)
+{
+    m_lines.clear();
+    m_first = index;
+    m_split = lines;
+}
+
 bool Lines::has(std::size_t index)
 {
-    while (m_lines.size() <= index) {
-        const std::optional<std::string_view> line = next();
+    while (m_first + m_lines.size() <= index) {
+        const std::optional<std::string_view> line = m_split.next();
         if (!line)
             return false;
         m_lines.push_back(*line);
@@ -237,18 +338,28 @@ bool Lines::has(std::size_t index)
 
 bool Lines::isCutShort(std::size_t index)
 {
-    return has(index) && !has(index + 1) && !m_endedByLineEnd;
+    return has(index) && !has(index + 1) && m_split.cutShort();
+}
+
+void Lines::forget(std::size_t index)
+{
+    while (m_first < index && !m_lines.empty()) {
+        m_lines.pop_front();
+        ++m_first;
+    }
 }
 
 std::optional<NumberedLine> Lines::firstNotBlank(std::size_t index)
 {
     if (index > 0)
         has(index - 1);
-    for (; index < m_lines.size(); ++index) {
-        if (!trimEnd(m_lines[index]).empty())
-            return NumberedLine{index, m_lines[index]};
+    forget(index);
+    for (; index < m_first + m_lines.size(); ++index) {
+        if (!trimEnd((*this)[index]).empty())
+            return NumberedLine{index, (*this)[index]};
     }
-    for (std::optional<std::string_view> line = next(); line; line = next(), ++index) {
+    for (std::optional<std::string_view> line = m_split.next(); line;
+         line = m_split.next(), ++index) {
         if (!trimEnd(*line).empty())
             return NumberedLine{index, *line};
     }
