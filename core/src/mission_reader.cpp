@@ -439,8 +439,10 @@ ReadOutcome ReadMissionFile(std::string_view bytes)
         out.error = Error{Step::Read, {}, code};
         return out;
     };
-    if (bytes.size() > kMaxMissionFileSize)
-        return refused(Errc::TooLarge);
+    if (bytes.size() > kMaxMissionFileSize) {
+        out.error = Error{Step::Read, {}, Errc::TooLarge, 0, bytesText(bytes.size())};
+        return out;
+    }
     try {
         WorkingText text(bytes);
         if (text.units().empty())

@@ -110,8 +110,10 @@ void WrappedParagraphReader::addLine(std::string_view line, bool last, std::stri
         return;
     }
     if (m_trailing == TrailingSpaces::Trimmed && !last && (line.empty() || line.back() != ' ')) {
-        const int spaces = droppedSpaces(line, m_closing, true);
         const std::size_t run = m_restoreRuns ? lostRun(line) : 0;
+        // A line that kept leading spaces lost as many as the wrapper drops.
+        const int spaces = run > 0 ? (line.front() == ' ' ? int{layout::kMostSpacesDropped} : 0)
+                                   : droppedSpaces(line, m_closing, true);
         text.append(static_cast<std::size_t>(std::max(spaces, 0)), ' ');
         text.append(line);
         if (run > 0)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -332,6 +334,183 @@ TEST_F(ReaderTest, trimmedFileOpensThenWritesAsBeforeTheEditor)
     EXPECT_EQ(build(opened), first);
 }
 
+std::string trimmedLines(const std::string& file)
+{
+    std::string trimmed;
+    for (const std::string& line : test::linesOf(file))
+        trimmed += line.substr(0, line.find_last_not_of(' ') + 1) + "\r\n";
+    return trimmed;
+}
+
+// Random forms, each with at most one thing that trimming makes hard, at a random place.
+enum class Awkward {
+    None,
+    BlankFilledValue,         // " " in a field the writer fills with "Not Entered"
+    SpacesFilledValue,        // two or three spaces there
+    EmptyOtherValue,          // "" in a field written as it is
+    SpacesOtherValue,         // spaces there
+    ValueEndingInSpaces,
+    LongRunInParagraph,       // 8 to 30 spaces between two words
+    ShortRunInParagraph,      // 2 to 7
+    ParagraphEndingInSpaces,
+    TypedLineBreaks,
+    SpaceBeforeTypedBreak,
+};
+
+class RandomForm {
+public:
+    explicit RandomForm(unsigned seed) : m_random(seed) {}
+
+    void fill(MissionForm& form, Awkward awkward)
+    {
+        static const std::vector<Field> kFilled = {
+            "txtGenAuthor",    "txtGenContact",   "txtGenHomepage", "txtGenReleaseDate",
+            "txtPlaLevelName", "txtPlaFileName",  "txtLoaBase",     "txtLoaBuildTime"};
+        static const std::vector<Field> kOthers = {"txtPlaDiffInfo", "txtCopPart1", "cboPlaMap",
+                                                   "cboGenBriefing"};
+        static const std::vector<Field> kParagraphs = {"txtGenDescription", "txtLoaInstructions",
+                                                       "txtCopPart2"};
+        for (const std::vector<Field>* fields : {&kFilled, &kOthers})
+            for (Field f : *fields)
+                form.setText(f, pick<std::string>({"Ada", "Rook  Vale", "v1.2", "Yes"}));
+        for (Field f : kParagraphs)
+            form.setText(f, paragraph(Awkward::None));
+        const Field filled = pick(kFilled);
+        const Field other = pick(kOthers);
+        const Field paragraphField = pick(kParagraphs);
+        switch (awkward) {
+        case Awkward::None: break;
+        case Awkward::BlankFilledValue: form.setText(filled, " "); break;
+        case Awkward::SpacesFilledValue: form.setText(filled, spaces(2, 3)); break;
+        case Awkward::EmptyOtherValue: form.setText(other, ""); break;
+        case Awkward::SpacesOtherValue: form.setText(other, spaces(1, 3)); break;
+        case Awkward::ValueEndingInSpaces:
+            form.setText(pick(std::vector<Field>{filled, other}), "Ada" + spaces(1, 3));
+            break;
+        default: form.setText(paragraphField, paragraph(awkward)); break;
+        }
+    }
+
+private:
+    template <typename T>
+    T pick(const std::vector<T>& from)
+    {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(m_random)];
+    }
+    std::size_t between(std::size_t low, std::size_t high)
+    {
+        return std::uniform_int_distribution<std::size_t>(low, high)(m_random);
+    }
+    std::string spaces(std::size_t low, std::size_t high) { return std::string(between(low, high), ' '); }
+
+    std::string paragraph(Awkward awkward)
+    {
+        static const std::vector<std::string> kWords = {
+            "a", "to", "word", "quill", "sablemark", "x.", "(y)", std::string(30, 'm'),
+            std::string(80, 'L')};
+        const std::size_t count = between(1, 40);
+        const std::size_t odd = between(0, count - 1);
+        std::string text = pick(kWords);
+        for (std::size_t n = 1; n < count; ++n) {
+            if (n == odd && awkward == Awkward::LongRunInParagraph)
+                text += spaces(8, 30);
+            else if (n == odd && awkward == Awkward::ShortRunInParagraph)
+                text += spaces(2, 7);
+            else if (awkward == Awkward::TypedLineBreaks && between(0, 9) == 0)
+                text += between(0, 1) ? "\r\n" : "\r\n\r\n";
+            else if (n == odd && awkward == Awkward::SpaceBeforeTypedBreak)
+                text += " \r\n";
+            else
+                text += " ";
+            text += pick(kWords);
+        }
+        if (awkward == Awkward::ParagraphEndingInSpaces)
+            text += spaces(1, 10);
+        return text;
+    }
+
+    std::mt19937 m_random;
+};
+
+// Forms written, their files trimmed of trailing spaces as an editor does, opened and written
+// again: the file as the writer wrote it, or a form whose file trims to the same bytes (then
+// nothing tells the two apart), or a refusal; never a silently different file.
+TEST_F(ReaderTest, trimmedFilesComeBackOrCannotBeToldApart)
+{
+    struct Row {
+        const char* name;
+        Awkward awkward;
+        int leastRecovered;  // of 200
+    };
+    const std::vector<Row> kRows = {
+        {"nothing awkward", Awkward::None, 200},
+        {"blank filled value", Awkward::BlankFilledValue, 200},
+        {"spaces as filled value", Awkward::SpacesFilledValue, 0},
+        {"empty other value", Awkward::EmptyOtherValue, 200},
+        {"spaces as other value", Awkward::SpacesOtherValue, 0},
+        {"value ending in spaces", Awkward::ValueEndingInSpaces, 0},
+        {"run of 8 to 30 spaces", Awkward::LongRunInParagraph, 190},
+        {"run of 2 to 7 spaces", Awkward::ShortRunInParagraph, 190},
+        {"paragraph ending in spaces", Awkward::ParagraphEndingInSpaces, 0},
+        {"typed line breaks", Awkward::TypedLineBreaks, 140},
+        {"space before a typed break", Awkward::SpaceBeforeTypedBreak, 190},
+    };
+    RandomForm random(20261213);
+    for (const Row& row : kRows) {
+        int recovered = 0;
+        int ambiguous = 0;
+        int refused = 0;
+        for (int i = 0; i < 200; ++i) {
+            MissionForm original;
+            startUp(original);
+            random.fill(original, row.awkward);
+            const std::string first = build(original);
+            const std::string trimmed = trimmedLines(first);
+            const ReadOutcome read = ReadMissionFile(trimmed);
+            if (!read.ok()) {
+                ++refused;
+                continue;
+            }
+            MissionForm opened;
+            startUp(opened, "Jan 1, 2000");
+            ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+            const std::string again = build(opened);
+            if (again == first) {
+                ++recovered;
+            } else {
+                ASSERT_EQ(trimmedLines(again), trimmed) << row.name << ", written:\n" << first;
+                ++ambiguous;
+            }
+        }
+        std::cout << row.name << ": " << recovered << " recovered, " << ambiguous
+                  << " ambiguous, " << refused << " refused\n";
+        EXPECT_GE(recovered, row.leastRecovered) << row.name;
+    }
+}
+
+// The two kinds that trim to bytes only one form writes.
+TEST_F(ReaderTest, trimmedFileGetsBackBlankValuesAndLostRunsOfSpaces)
+{
+    MissionForm original;
+    startUp(original);
+    for (Field f : {Field("txtGenAuthor"), Field("txtGenContact"), Field("txtGenHomepage"),
+                    Field("txtGenReleaseDate"), Field("txtGenDescription"),
+                    Field("txtPlaLevelName"), Field("txtPlaFileName"), Field("txtLoaBase"),
+                    Field("txtLoaBuildTime")})
+        original.setText(f, " ");
+    original.setText("txtLoaInstructions", std::string(66, 'x') + std::string(8, ' ') + "y");
+    original.setText("txtCopPart2", "Thanks to " + words(12, "Ada") + std::string(30, ' ') +
+                                        words(20, "Rook"));
+    original.setText("txtGenDescription", std::string(30, 'd') + std::string(21, ' ') + "e");
+    const std::string first = build(original);
+    const ReadOutcome read = ReadMissionFile(trimmedLines(first));
+    ASSERT_TRUE(read.ok()) << read.error;
+    MissionForm opened;
+    startUp(opened);
+    ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+    EXPECT_EQ(build(opened), first);
+}
+
 struct MalformedCase {
     std::string name;
     std::function<std::string()> bytes;
@@ -383,7 +562,8 @@ const std::vector<MalformedCase> kMalformed = {
     {"empty file", [] { return std::string(); }, 0, "empty"},
     {"only a byte order mark", [] { return std::string("\xEF\xBB\xBF"); }, 0, "empty"},
     {"binary data", [] { return goldenWith("Map   ", std::string("Map\0\0\0", 6)); }, 0, "binary"},
-    {"larger than 64 MiB", [] { return std::string(kMaxMissionFileSize + 1, '='); }, 0, "64 MiB"},
+    {"one byte over the limit", [] { return std::string(kMaxMissionFileSize + 1, '='); }, 0,
+     "is 1,048,577 bytes, larger than 1 MiB"},
     {"some other text file", [] { return std::string("Dear diary,\r\n"); }, 1, "divider"},
     {"date line without its space", [] { return goldenWith(" Jun 12", "Jun 12"); }, 2,
      "a space and the date"},
