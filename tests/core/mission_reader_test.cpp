@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <random>
@@ -162,6 +163,12 @@ const std::vector<RoundTripCase> kRoundTrips = {
     {"one space as the description", [](MissionForm& f) { f.setText("txtGenDescription", " "); }},
     {"only Enter as the description",
      [](MissionForm& f) { f.setText("txtGenDescription", "\r\n"); }},
+    {"lone carriage returns in values",
+     [](MissionForm& f) {
+         f.setText("txtGenAuthor", "a\rb");
+         f.setText("txtCopPart1", "\r");
+         f.setText("cboPlaMap", "Yes\r");
+     }},
     {"bare line feeds inside lines",
      [](MissionForm& f) {
          f.setText("txtGenDescription", "a\nb " + words(12, "more\nwords"));
@@ -565,6 +572,38 @@ const std::vector<MalformedCase> kMalformed = {
     {"one byte over the limit", [] { return std::string(kMaxMissionFileSize + 1, '='); }, 0,
      "is 1,048,577 bytes, larger than 1 MiB"},
     {"some other text file", [] { return std::string("Dear diary,\r\n"); }, 1, "divider"},
+    // A wrapped line never holds a CR: the wrapper ends a piece there. A line end that lost its
+    // LF, or a byte turned into CR.
+    {"lone CR at the start of a wrapped line", [] { return goldenWith("(Instructions", "\r(Ins"); },
+     44, "a carriage return on its own after \"\""},
+    {"lone CR inside a wrapped line",
+     [] { return goldenWith("zip \r\nto make", "zip \rto make"); }, 44,
+     "found a carriage return on its own after \"... how to run this mission. Files should be "
+     "set up in the zip \""},
+    {"lone CR at the end of a wrapped line", [] { return goldenWith("zip \r\n", "zip \r\r\n"); },
+     44, "a carriage return on its own"},
+    {"lone CR in a wrapped line of a trimmed file",
+     [] {
+         std::string bytes = goldenWith("Pemberine \r\n", "Pemberine\r\n");
+         return bytes.replace(bytes.find("where \r\n"), 8, "where\r\r\n");
+     },
+     45, "a carriage return on its own after \"...mple as possible. You should not have to "
+         "tell the user where\""},
+    {"lone CR in the description", [] { return goldenWith(": Not Entered\r\n\r\nBr", ": Not\rEntered\r\n\r\nBr"); },
+     10, "a carriage return on its own after \"Description             : Not\""},
+    {"lone CR in the last copyright paragraph line",
+     [] { return goldenWith("just make it clear)", "just\rmake it clear)"); }, 58,
+     "a carriage return on its own"},
+    {"lone CR in a wrapped line of a file with LF line ends",
+     [] {
+         std::string lf = goldenWith("it is free", "it\ris free");
+         lf.erase(std::remove(lf.begin(), lf.end(), '\n'), lf.end());
+         std::string out;
+         for (std::size_t i = 0; i < lf.size(); ++i)
+             out += lf[i] == '\r' && lf.compare(i, 3, "\ris") != 0 ? '\n' : lf[i];
+         return out;
+     },
+     55, "a carriage return on its own after \"it\""},
     {"date line without its space", [] { return goldenWith(" Jun 12", "Jun 12"); }, 2,
      "a space and the date"},
     {"misspelt label", [] { return goldenWith("Contact Info ", "Contakt Info "); }, 6,
