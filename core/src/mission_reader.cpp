@@ -212,6 +212,7 @@ private:
         const LineSplitter from = m_lines.after(line());
         LineSplitter split = from;
         std::size_t count = 1;
+        std::string_view last = body;
         for (;; ++count) {
             const LineSplitter before = split;
             const std::optional<std::string_view> next = split.next();
@@ -221,10 +222,14 @@ private:
             }
             refuseCarriageReturn(m_at + count, *next);
             reader.measure(withoutPrefix(*next));
+            last = *next;
         }
         m_at += count;
+        // Room for the text, and for its UTF-8, made in place.
+        const std::string_view region(
+            body.data(), static_cast<std::size_t>(last.data() + last.size() - body.data()));
         std::string text;
-        text.reserve(reader.capacity());
+        text.reserve(reader.capacity() + (m_text.utf8Size(region) - region.size()));
         reader.add(body, text);
         split = from;
         for (std::size_t i = 1; i < count; ++i)
@@ -333,9 +338,11 @@ private:
         // Every line closed by length may have lost up to kMostSpacesDropped leading spaces,
         // and ends in a space or a line break where the file has its line end.
         constexpr std::size_t kClosing = closingLength(FlushTest::Paragraph);
-        text.reserve(region.size() + region.size() / (kClosing - layout::kMostSpacesDropped) *
-                                         (layout::kMostSpacesDropped + 1) +
-                     4);
+        // And room for its UTF-8, made in place.
+        text.reserve(region.size() +
+                     region.size() / (kClosing - layout::kMostSpacesDropped) *
+                         (layout::kMostSpacesDropped + 1) +
+                     4 + (m_text.utf8Size(region) - region.size()));
         WrappedParagraphReader reader(FlushTest::Paragraph, TrailingSpaces::Kept);
         LineSplitter split(region, end);
         std::size_t count = 0;

@@ -212,30 +212,66 @@ char32_t WorkingText::nextSetAside(std::size_t& at) const
     return U'\uFFFD';  // not reached: every stand-in has its character
 }
 
+std::size_t WorkingText::utf8Size(std::string_view units) const
+{
+    return utf8SizeFrom(units, m_sourceAt);
+}
+
+std::size_t WorkingText::utf8SizeFrom(std::string_view units, std::size_t lookAt) const
+{
+    if (isAscii(units))
+        return units.size();
+    const bool setAsideChars = m_encoding != Encoding::Cp1252;
+    const std::array<char32_t, 256>& chars = cp1252Chars();
+    std::size_t size = 0;
+    for (char unit : units) {
+        size += setAsideChars && unit == kStandIn
+                    ? utf8Length(nextSetAside(lookAt))
+                    : utf8Length(chars[static_cast<unsigned char>(unit)]);
+    }
+    return size;
+}
+
+// Writes the UTF-8 of `units` to `out`, which may be where `units` ends: each character's
+// bytes are written once it is read, and never reach a character not yet read.
+void WorkingText::convertInto(std::string_view units, char* out, std::size_t& sourceAt) const
+{
+    const bool setAsideChars = m_encoding != Encoding::Cp1252;
+    const std::array<char32_t, 256>& chars = cp1252Chars();
+    for (char unit : units) {
+        if (static_cast<unsigned char>(unit) < 0x80) {
+            *out++ = unit;
+            continue;
+        }
+        const char32_t c = setAsideChars && unit == kStandIn
+                               ? nextSetAside(sourceAt)
+                               : chars[static_cast<unsigned char>(unit)];
+        std::array<char, 4> bytes{};
+        const std::size_t length = utf8Length(c);
+        if (length == 2) {
+            bytes = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        } else if (length == 3) {
+            bytes = {static_cast<char>(0xE0 | (c >> 12)),
+                     static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+        } else {
+            bytes = {static_cast<char>(0xF0 | (c >> 18)),
+                     static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                     static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        for (std::size_t i = 0; i < length; ++i)
+            *out++ = bytes[i];
+    }
+}
+
 // Sized first, so that a long value is made in one allocation of exactly its size.
 std::string WorkingText::convert(std::string_view part, std::size_t& sourceAt) const
 {
     if (isAscii(part))
         return std::string(part);
-    const bool setAsideChars = m_encoding != Encoding::Cp1252;
-    const std::array<char32_t, 256>& chars = cp1252Chars();
-    std::size_t size = 0;
-    std::size_t lookAt = sourceAt;
-    for (char unit : part) {
-        size += setAsideChars && unit == kStandIn
-                    ? utf8Length(nextSetAside(lookAt))
-                    : utf8Length(chars[static_cast<unsigned char>(unit)]);
-    }
-    std::string out;
-    out.reserve(size);
-    for (char unit : part) {
-        if (static_cast<unsigned char>(unit) < 0x80)
-            out.push_back(unit);
-        else
-            appendUtf8(out, setAsideChars && unit == kStandIn
-                                ? nextSetAside(sourceAt)
-                                : chars[static_cast<unsigned char>(unit)]);
-    }
+    std::string out(utf8SizeFrom(part, sourceAt), '\0');
+    convertInto(part, out.data(), sourceAt);
     return out;
 }
 
@@ -245,7 +281,15 @@ std::string WorkingText::toUtf8(std::string&& units)
 {
     if (isAscii(units))
         return std::move(units);
-    return convert(units, m_sourceAt);
+    const std::size_t size = utf8Size(units);
+    if (units.capacity() < size)
+        return convert(units, m_sourceAt);
+    // The units move to the end of the room, and their UTF-8 is written from the start.
+    const std::size_t count = units.size();
+    units.resize(size);
+    std::memmove(units.data() + size - count, units.data(), count);
+    convertInto(std::string_view(units.data() + size - count, count), units.data(), m_sourceAt);
+    return std::move(units);
 }
 
 std::string WorkingText::quote(std::string_view part) const

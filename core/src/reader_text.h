@@ -26,8 +26,12 @@ public:
     // Values must be taken out in the order they stand in the file: a character the code page
     // cannot hold is found again in the file's bytes from where the last value ended.
     std::string toUtf8(std::string_view units);
-    // The same for a text built from the working text; plain ASCII is handed back as it is.
+    // The same for a text built from the next part of the working text (with spaces and line
+    // ends of its own): plain ASCII is handed back as it is, and where `units` has room for
+    // its UTF-8 (see utf8Size), it is made in place.
     std::string toUtf8(std::string&& units);
+    // The size of toUtf8(units), for the next part of the working text.
+    std::size_t utf8Size(std::string_view units) const;
     // Any part of units(), as the file has it; slower, for the quote in a refusal.
     std::string quote(std::string_view part) const;
 
@@ -41,6 +45,8 @@ private:
     std::size_t lineAt(std::size_t end) const;
     char32_t nextSetAside(std::size_t& at) const;
     std::string convert(std::string_view part, std::size_t& sourceAt) const;
+    void convertInto(std::string_view units, char* out, std::size_t& sourceAt) const;
+    std::size_t utf8SizeFrom(std::string_view units, std::size_t lookAt) const;
 
     Encoding m_encoding = Encoding::Cp1252;
     std::string_view m_source;
