@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Reading a mission information file of 1 MiB, one case per kind of text that makes reading
-// costly, with the time and the memory each may take. Every allocation of the process passes
+// Reading a mission information file of the largest size the reader accepts, one case per kind
+// of text that makes reading costly, with the time and the memory each may take. Every allocation of the process passes
 // through the counting operator new below, so the peak is counted in bytes, the same on every
 // run. The program exits with 1 when a case goes over its budget.
 //
@@ -85,12 +85,12 @@ namespace {
 
 using namespace quillwright;
 
-constexpr std::size_t kSize = std::size_t{1} << 20;
-// The budget of every kind: 1 MiB read in under 5 ms, in at most twice its size.
-constexpr double kBudgetMs = 5.0;
+constexpr std::size_t kSize = kMaxMissionFileSize;
+// The budget of every kind: read at 5 ms a MiB or faster, in at most twice its size.
+constexpr double kBudgetMs = 5.0 * static_cast<double>(kSize) / (1 << 20);
 constexpr double kBudgetPeak = 2.0;
 
-enum class Kind { Paragraph, Cjk, Utf16, OneCharLines, LineFeeds, Cp1252Accents };
+enum class Kind { Paragraph, Cjk, Utf16, OneCharLines, LineFeeds, Cp1252Accents, TrimmedOneCharLines };
 
 std::string prose(std::size_t size, std::string_view sample)
 {
@@ -173,6 +173,11 @@ std::string makeFile(Kind kind)
         return toUtf16Le(fromCp1252(fileAround(wrappedBody(kSize / 2, "Bring rope and a lantern. "),
                                                kSize / 2 - 1)));
     case Kind::OneCharLines: return fileAround(prose(kSize, "a\r\n"), kSize);
+    case Kind::TrimmedOneCharLines: {
+        // The copyright line that ends in a space tells an editor trimmed the file.
+        std::string file = fileAround(prose(kSize, "a\r\n"), kSize);
+        return file.replace(file.find("Pemberine \r\n"), 12, "Pemberine\r\n");
+    }
     case Kind::LineFeeds: {
         std::string file = fileAround("", kSize);
         file.erase(std::remove(file.begin(), file.end(), '\r'), file.end());
@@ -210,6 +215,8 @@ BENCHMARK_CAPTURE(readKind, cjk_utf8, Kind::Cjk)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readKind, utf16, Kind::Utf16)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readKind, one_char_lines, Kind::OneCharLines)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(readKind, line_feeds, Kind::LineFeeds)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readKind, trimmed_one_char_lines, Kind::TrimmedOneCharLines)
+    ->Unit(benchmark::kMillisecond);
 
 // Holds each case to its budget: the fastest of its runs (the one least disturbed by other
 // work on the machine) against the time, and its peak against the memory.
@@ -242,7 +249,7 @@ public:
         for (const auto& [name, c] : m_cases) {
             const double timeBudget = kBudgetMs * m_timeSlack;
             const bool ok = c.fastestMs < timeBudget && c.peak <= kBudgetPeak;
-            std::printf("%-34s %7.3f ms (budget %.1f)  peak %.2fx (budget %.1fx)  %s\n",
+            std::printf("%-34s %7.3f ms (budget %.2f)  peak %.2fx (budget %.1fx)  %s\n",
                         name.c_str(), c.fastestMs, timeBudget, c.peak, kBudgetPeak,
                         ok ? "ok" : "OVER BUDGET");
             if (!ok)

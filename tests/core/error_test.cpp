@@ -44,11 +44,11 @@ INSTANTIATE_TEST_SUITE_P(
                      "\"/m\" is a folder, not a file."},
         SentenceCase{"read of a huge file",
                      {Step::Read, "/m/big", Errc::TooLarge, 0, "3,145,728 bytes"},
-                     "\"/m/big\" is 3,145,728 bytes, larger than 1 MiB: too big for a mission "
-                     "information file."},
+                     "\"/m/big\" is 3,145,728 bytes, larger than 256 KiB: too big for a "
+                     "mission information file."},
         SentenceCase{"huge bytes of a size not known",
                      {Step::Read, {}, Errc::TooLarge},
-                     "The file is larger than 1 MiB: too big for a mission information file."},
+                     "The file is larger than 256 KiB: too big for a mission information file."},
         SentenceCase{"read refused",
                      {Step::Read, "/m/a.txt", posix(std::errc::permission_denied)},
                      "Could not read \"/m/a.txt\": Permission denied."},

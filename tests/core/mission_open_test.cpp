@@ -79,7 +79,7 @@ TEST_F(LoadTest, opensAFileOfTheLimitAndRefusesOneByteMore)
     const ReadOutcome over = LoadMissionFile(m_file.string());
     ASSERT_FALSE(over.ok());
     EXPECT_EQ(over.error->code, Errc::TooLarge) << over.error;
-    EXPECT_NE(describe(*over.error).find("is 1,048,577 bytes, larger than 1 MiB"),
+    EXPECT_NE(describe(*over.error).find("is 262,145 bytes, larger than 256 KiB"),
               std::string::npos)
         << over.error;
 }

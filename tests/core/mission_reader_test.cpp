@@ -570,7 +570,7 @@ const std::vector<MalformedCase> kMalformed = {
     {"only a byte order mark", [] { return std::string("\xEF\xBB\xBF"); }, 0, "empty"},
     {"binary data", [] { return goldenWith("Map   ", std::string("Map\0\0\0", 6)); }, 0, "binary"},
     {"one byte over the limit", [] { return std::string(kMaxMissionFileSize + 1, '='); }, 0,
-     "is 1,048,577 bytes, larger than 1 MiB"},
+     "is 262,145 bytes, larger than 256 KiB"},
     {"some other text file", [] { return std::string("Dear diary,\r\n"); }, 1, "divider"},
     // A wrapped line never holds a CR: the wrapper ends a piece there. A line end that lost its
     // LF, or a byte turned into CR.
