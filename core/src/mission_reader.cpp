@@ -229,7 +229,8 @@ private:
         const std::string_view region(
             body.data(), static_cast<std::size_t>(last.data() + last.size() - body.data()));
         std::string text;
-        text.reserve(reader.capacity() + (m_text.utf8Size(region) - region.size()));
+        m_utf8Extra = m_text.utf8Size(region) - region.size();
+        text.reserve(reader.capacity() + m_utf8Extra);
         reader.add(body, text);
         split = from;
         for (std::size_t i = 1; i < count; ++i)
@@ -279,7 +280,9 @@ private:
         // an empty one, which the writer fills in: one space writes the same line.
         if (description.empty())
             description.push_back(' ');
-        m_out.values[Field("txtGenDescription").index()] = m_text.toUtf8(std::move(description));
+        const std::size_t size = description.size() + m_utf8Extra;
+        m_out.values[Field("txtGenDescription").index()] =
+            m_text.toUtf8(std::move(description), size);
         empty();
         field("cboGenBriefing");
         empty();
@@ -339,10 +342,11 @@ private:
         // and ends in a space or a line break where the file has its line end.
         constexpr std::size_t kClosing = closingLength(FlushTest::Paragraph);
         // And room for its UTF-8, made in place.
+        m_utf8Extra = m_text.utf8Size(region) - region.size();
         text.reserve(region.size() +
                      region.size() / (kClosing - layout::kMostSpacesDropped) *
                          (layout::kMostSpacesDropped + 1) +
-                     4 + (m_text.utf8Size(region) - region.size()));
+                     4 + m_utf8Extra);
         WrappedParagraphReader reader(FlushTest::Paragraph, TrailingSpaces::Kept);
         LineSplitter split(region, end);
         std::size_t count = 0;
@@ -370,6 +374,7 @@ private:
     // to the first empty line, and takes that line too when another empty line follows.
     void paragraph(Field field)
     {
+        m_utf8Extra = 0;
         std::string text;
         if (more() && !line().empty() && trailing() == TrailingSpaces::Kept &&
             readAtOnce(text)) {
@@ -387,7 +392,8 @@ private:
         }
         if (!more())
             refuse("an empty line after the paragraph");
-        m_out.values[field.index()] = m_text.toUtf8(std::move(text));
+        const std::size_t size = text.size() + m_utf8Extra;
+        m_out.values[field.index()] = m_text.toUtf8(std::move(text), size);
     }
 
     void loading()
@@ -435,6 +441,9 @@ private:
     ReadOutcome& m_out;
     // Looked up once a paragraph is reached: a file refused before that costs no search.
     std::optional<TrailingSpaces> m_trailing;
+    // How many bytes more the last paragraph read takes in UTF-8 than in the working text: its
+    // lines' characters beyond ASCII; the spaces and line ends it adds are ASCII.
+    std::size_t m_utf8Extra = 0;
 };
 
 }  // namespace

@@ -282,6 +282,13 @@ std::string WorkingText::toUtf8(std::string&& units)
     if (isAscii(units))
         return std::move(units);
     const std::size_t size = utf8Size(units);
+    return toUtf8(std::move(units), size);
+}
+
+std::string WorkingText::toUtf8(std::string&& units, std::size_t size)
+{
+    if (size == units.size() && isAscii(units))
+        return std::move(units);
     if (units.capacity() < size)
         return convert(units, m_sourceAt);
     // The units move to the end of the room, and their UTF-8 is written from the start.

@@ -30,6 +30,8 @@ public:
     // ends of its own): plain ASCII is handed back as it is, and where `units` has room for
     // its UTF-8 (see utf8Size), it is made in place.
     std::string toUtf8(std::string&& units);
+    // The same, with its UTF-8 size known.
+    std::string toUtf8(std::string&& units, std::size_t utf8Size);
     // The size of toUtf8(units), for the next part of the working text.
     std::size_t utf8Size(std::string_view units) const;
     // Any part of units(), as the file has it; slower, for the quote in a refusal.
