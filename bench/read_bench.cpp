@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Reading a mission information file of the largest size the reader accepts, one case per kind
-// of text that makes reading costly, with the time and the memory each may take. Every allocation of the process passes
-// through the counting operator new below, so the peak is counted in bytes, the same on every
-// run. The program exits with 1 when a case goes over its budget.
+// of text that makes reading costly, with the time and the memory each may take. Every allocation
+// of the process passes through the counting operator new below, so the peak is counted in bytes,
+// the same on every run. The program exits with 1 when a case goes over its budget.
 //
 //   read_bench [--time-slack=N] [Google Benchmark options]
 //
@@ -90,7 +90,15 @@ constexpr std::size_t kSize = kMaxMissionFileSize;
 constexpr double kBudgetMs = 5.0 * static_cast<double>(kSize) / (1 << 20);
 constexpr double kBudgetPeak = 2.0;
 
-enum class Kind { Paragraph, Cjk, Utf16, OneCharLines, LineFeeds, Cp1252Accents, TrimmedOneCharLines };
+enum class Kind {
+    Paragraph,
+    Cjk,
+    Utf16,
+    OneCharLines,
+    LineFeeds,
+    Cp1252Accents,
+    TrimmedOneCharLines
+};
 
 std::string prose(std::size_t size, std::string_view sample)
 {
@@ -170,8 +178,8 @@ std::string makeFile(Kind kind)
         return file.insert(at, fill + "\r\n");
     }
     case Kind::Utf16:
-        return toUtf16Le(fromCp1252(fileAround(wrappedBody(kSize / 2, "Bring rope and a lantern. "),
-                                               kSize / 2 - 1)));
+        return toUtf16Le(fromCp1252(
+            fileAround(wrappedBody(kSize / 2, "Bring rope and a lantern. "), kSize / 2 - 1)));
     case Kind::OneCharLines: return fileAround(prose(kSize, "a\r\n"), kSize);
     case Kind::TrimmedOneCharLines: {
         // The copyright line that ends in a space tells an editor trimmed the file.

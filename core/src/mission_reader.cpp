@@ -13,8 +13,8 @@ namespace quillwright {
 
 namespace {
 
-using reading::LineSplitter;
 using reading::Lines;
+using reading::LineSplitter;
 using reading::trimEnd;
 using reading::WorkingText;
 
@@ -263,19 +263,18 @@ private:
         empty();
         const std::string_view first = labelValue("txtGenDescription");
         bool lastTaken = false;
-        std::string description = paragraph(
-            first, layout::kContinuation, FlushTest::Description,
-            [&](std::string_view line, const LineSplitter& rest) {
-                if (lastTaken)
-                    return false;
-                if (line.starts_with(layout::kContinuation))
-                    return true;
-                // A last line of nothing but the indent (a line break typed after a closed
-                // line) is left empty by an editor that trims trailing spaces; one empty line
-                // follows it.
-                lastTaken = line.empty() && emptyFollows(rest);
-                return lastTaken;
-            });
+        const auto continues = [&](std::string_view line, const LineSplitter& rest) {
+            if (lastTaken)
+                return false;
+            if (line.starts_with(layout::kContinuation))
+                return true;
+            // A last line of nothing but the indent (a line break typed after a closed line)
+            // is left empty by an editor that trims trailing spaces; one empty line follows it.
+            lastTaken = line.empty() && emptyFollows(rest);
+            return lastTaken;
+        };
+        std::string description =
+            paragraph(first, layout::kContinuation, FlushTest::Description, continues);
         // Nothing after the label comes from a text the wrapper wrote as nothing, never from
         // an empty one, which the writer fills in: one space writes the same line.
         if (description.empty())
@@ -302,10 +301,9 @@ private:
         set("txtPlaGame", kGameName);
         filledField("txtPlaLevelName");
         filledField("txtPlaFileName");
-        for (Field f :
-             {Field("cboPlaDifficulty"), Field("cboPlaEquipStore"), Field("cboPlaMap"),
-              Field("cboPlaAutomap"), Field("cboPlaNewGraphics"), Field("cboPlaNewSounds"),
-              Field("cboPlaMultLanguage")})
+        for (Field f : {Field("cboPlaDifficulty"), Field("cboPlaEquipStore"), Field("cboPlaMap"),
+                        Field("cboPlaAutomap"), Field("cboPlaNewGraphics"),
+                        Field("cboPlaNewSounds"), Field("cboPlaMultLanguage")})
             field(f);
         empty();
         field("cboPlaBriefing");
@@ -376,9 +374,9 @@ private:
     {
         m_utf8Extra = 0;
         std::string text;
-        if (more() && !line().empty() && trailing() == TrailingSpaces::Kept &&
-            readAtOnce(text)) {
-        } else if (more() && (!line().empty() || emptyFollows(m_lines.after(line())))) {
+        const bool readAlready =
+            more() && !line().empty() && trailing() == TrailingSpaces::Kept && readAtOnce(text);
+        if (!readAlready && more() && (!line().empty() || emptyFollows(m_lines.after(line())))) {
             bool lastTaken = line().empty();
             text = paragraph(line(), {}, FlushTest::Paragraph,
                              [&](std::string_view line, const LineSplitter& rest) {

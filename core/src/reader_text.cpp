@@ -255,10 +255,9 @@ void WorkingText::convertInto(std::string_view units, char* out, std::size_t& so
                      static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
                      static_cast<char>(0x80 | (c & 0x3F))};
         } else {
-            bytes = {static_cast<char>(0xF0 | (c >> 18)),
-                     static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
-                     static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
-                     static_cast<char>(0x80 | (c & 0x3F))};
+            bytes = {
+                static_cast<char>(0xF0 | (c >> 18)), static_cast<char>(0x80 | ((c >> 12) & 0x3F)),
+                static_cast<char>(0x80 | ((c >> 6) & 0x3F)), static_cast<char>(0x80 | (c & 0x3F))};
         }
         for (std::size_t i = 0; i < length; ++i)
             *out++ = bytes[i];

@@ -352,13 +352,13 @@ std::string trimmedLines(const std::string& file)
 // Random forms, each with at most one thing that trimming makes hard, at a random place.
 enum class Awkward {
     None,
-    BlankFilledValue,         // " " in a field the writer fills with "Not Entered"
-    SpacesFilledValue,        // two or three spaces there
-    EmptyOtherValue,          // "" in a field written as it is
-    SpacesOtherValue,         // spaces there
+    BlankFilledValue,   // " " in a field the writer fills with "Not Entered"
+    SpacesFilledValue,  // two or three spaces there
+    EmptyOtherValue,    // "" in a field written as it is
+    SpacesOtherValue,   // spaces there
     ValueEndingInSpaces,
-    LongRunInParagraph,       // 8 to 30 spaces between two words
-    ShortRunInParagraph,      // 2 to 7
+    LongRunInParagraph,   // 8 to 30 spaces between two words
+    ShortRunInParagraph,  // 2 to 7
     ParagraphEndingInSpaces,
     TypedLineBreaks,
     SpaceBeforeTypedBreak,
@@ -371,8 +371,8 @@ public:
     void fill(MissionForm& form, Awkward awkward)
     {
         static const std::vector<Field> kFilled = {
-            "txtGenAuthor",    "txtGenContact",   "txtGenHomepage", "txtGenReleaseDate",
-            "txtPlaLevelName", "txtPlaFileName",  "txtLoaBase",     "txtLoaBuildTime"};
+            "txtGenAuthor",    "txtGenContact",  "txtGenHomepage", "txtGenReleaseDate",
+            "txtPlaLevelName", "txtPlaFileName", "txtLoaBase",     "txtLoaBuildTime"};
         static const std::vector<Field> kOthers = {"txtPlaDiffInfo", "txtCopPart1", "cboPlaMap",
                                                    "cboGenBriefing"};
         static const std::vector<Field> kParagraphs = {"txtGenDescription", "txtLoaInstructions",
@@ -408,13 +408,22 @@ private:
     {
         return std::uniform_int_distribution<std::size_t>(low, high)(m_random);
     }
-    std::string spaces(std::size_t low, std::size_t high) { return std::string(between(low, high), ' '); }
+    std::string spaces(std::size_t low, std::size_t high)
+    {
+        return std::string(between(low, high), ' ');
+    }
 
     std::string paragraph(Awkward awkward)
     {
-        static const std::vector<std::string> kWords = {
-            "a", "to", "word", "quill", "sablemark", "x.", "(y)", std::string(30, 'm'),
-            std::string(80, 'L')};
+        static const std::vector<std::string> kWords = {"a",
+                                                        "to",
+                                                        "word",
+                                                        "quill",
+                                                        "sablemark",
+                                                        "x.",
+                                                        "(y)",
+                                                        std::string(30, 'm'),
+                                                        std::string(80, 'L')};
         const std::size_t count = between(1, 40);
         const std::size_t odd = between(0, count - 1);
         std::string text = pick(kWords);
@@ -489,8 +498,8 @@ TEST_F(ReaderTest, trimmedFilesComeBackOrCannotBeToldApart)
                 ++ambiguous;
             }
         }
-        std::cout << row.name << ": " << recovered << " recovered, " << ambiguous
-                  << " ambiguous, " << refused << " refused\n";
+        std::cout << row.name << ": " << recovered << " recovered, " << ambiguous << " ambiguous, "
+                  << refused << " refused\n";
         EXPECT_GE(recovered, row.leastRecovered) << row.name;
     }
 }
@@ -500,14 +509,14 @@ TEST_F(ReaderTest, trimmedFileGetsBackBlankValuesAndLostRunsOfSpaces)
 {
     MissionForm original;
     startUp(original);
-    for (Field f : {Field("txtGenAuthor"), Field("txtGenContact"), Field("txtGenHomepage"),
-                    Field("txtGenReleaseDate"), Field("txtGenDescription"),
-                    Field("txtPlaLevelName"), Field("txtPlaFileName"), Field("txtLoaBase"),
-                    Field("txtLoaBuildTime")})
+    for (Field f :
+         {Field("txtGenAuthor"), Field("txtGenContact"), Field("txtGenHomepage"),
+          Field("txtGenReleaseDate"), Field("txtGenDescription"), Field("txtPlaLevelName"),
+          Field("txtPlaFileName"), Field("txtLoaBase"), Field("txtLoaBuildTime")})
         original.setText(f, " ");
     original.setText("txtLoaInstructions", std::string(66, 'x') + std::string(8, ' ') + "y");
-    original.setText("txtCopPart2", "Thanks to " + words(12, "Ada") + std::string(30, ' ') +
-                                        words(20, "Rook"));
+    original.setText("txtCopPart2",
+                     "Thanks to " + words(12, "Ada") + std::string(30, ' ') + words(20, "Rook"));
     original.setText("txtGenDescription", std::string(30, 'd') + std::string(21, ' ') + "e");
     const std::string first = build(original);
     const ReadOutcome read = ReadMissionFile(trimmedLines(first));
@@ -576,8 +585,8 @@ const std::vector<MalformedCase> kMalformed = {
     // LF, or a byte turned into CR.
     {"lone CR at the start of a wrapped line", [] { return goldenWith("(Instructions", "\r(Ins"); },
      44, "a carriage return on its own after \"\""},
-    {"lone CR inside a wrapped line",
-     [] { return goldenWith("zip \r\nto make", "zip \rto make"); }, 44,
+    {"lone CR inside a wrapped line", [] { return goldenWith("zip \r\nto make", "zip \rto make"); },
+     44,
      "found a carriage return on its own after \"... how to run this mission. Files should be "
      "set up in the zip \""},
     {"lone CR at the end of a wrapped line", [] { return goldenWith("zip \r\n", "zip \r\r\n"); },
@@ -587,10 +596,12 @@ const std::vector<MalformedCase> kMalformed = {
          std::string bytes = goldenWith("Pemberine \r\n", "Pemberine\r\n");
          return bytes.replace(bytes.find("where \r\n"), 8, "where\r\r\n");
      },
-     45, "a carriage return on its own after \"...mple as possible. You should not have to "
-         "tell the user where\""},
-    {"lone CR in the description", [] { return goldenWith(": Not Entered\r\n\r\nBr", ": Not\rEntered\r\n\r\nBr"); },
-     10, "a carriage return on its own after \"Description             : Not\""},
+     45,
+     "a carriage return on its own after \"...mple as possible. You should not have to "
+     "tell the user where\""},
+    {"lone CR in the description",
+     [] { return goldenWith(": Not Entered\r\n\r\nBr", ": Not\rEntered\r\n\r\nBr"); }, 10,
+     "a carriage return on its own after \"Description             : Not\""},
     {"lone CR in the last copyright paragraph line",
      [] { return goldenWith("just make it clear)", "just\rmake it clear)"); }, 58,
      "a carriage return on its own"},
