@@ -79,13 +79,12 @@ std::size_t WrappedParagraphReader::capacity() const
     return m_capacity + (m_runs <= m_lineBytes ? m_runs : 0) + 2;
 }
 
-void WrappedParagraphReader::add(std::string_view line, std::string& text)
+void WrappedParagraphReader::addSlowly(std::string& text)
 {
     if (m_index == 0)
         m_restoreRuns = m_runs <= m_lineBytes;
     if (m_pending)
         addLine(*m_pending, false, text);
-    m_pending = line;
 }
 
 void WrappedParagraphReader::finish(std::string& text)

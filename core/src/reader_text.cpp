@@ -322,44 +322,6 @@ std::string_view lineEndOf(std::string_view text)
 
 }  // namespace
 
-std::optional<std::string_view> LineSplitter::next()
-{
-    if (m_at >= m_text.size())
-        return std::nullopt;
-    // The line end's last character: looked for byte by byte in the first bytes, where a file
-    // of very short lines finds it at once, then with memchr.
-    const char last = m_end.back();
-    const char* const begin = m_text.data() + m_at;
-    const char* const stop = m_text.data() + m_text.size();
-    constexpr std::ptrdiff_t kNear = 16;
-    for (const char* p = begin; p < stop;) {
-        const char* found = p;
-        const char* const near = stop - p > kNear ? p + kNear : stop;
-        while (found < near && *found != last)
-            ++found;
-        if (found == near) {
-            found = near == stop ? nullptr
-                                 : static_cast<const char*>(std::memchr(
-                                       near, last, static_cast<std::size_t>(stop - near)));
-        }
-        if (!found)
-            break;
-        if (m_end.size() == 1 || (found > begin && found[-1] == '\r')) {
-            const std::size_t length = static_cast<std::size_t>(found - begin) + 1 - m_end.size();
-            m_at += length + m_end.size();
-            return std::string_view(begin, length);
-        }
-        p = found + 1;
-    }
-    std::string_view line(begin, static_cast<std::size_t>(stop - begin));
-    m_at = m_text.size();
-    // Cut between the CR and the LF of the last line end: the line itself is whole.
-    m_endedByLineEnd = m_end.size() == 2 && line.ends_with('\r');
-    if (m_endedByLineEnd)
-        line.remove_suffix(1);
-    return line;
-}
-
 Lines::Lines(std::string_view text) : m_text(text), m_end(lineEndOf(text)), m_split(text, m_end) {}
 
 LineSplitter Lines::after(std::string_view line) const

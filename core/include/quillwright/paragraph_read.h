@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "quillwright/file_layout.h"
 #include "quillwright/paragraph_wrap.h"
 
 namespace quillwright {
@@ -35,10 +36,27 @@ public:
     // Once every line is measured: the most characters the text takes.
     std::size_t capacity() const;
 
-    void add(std::string_view line, std::string& text);
+    void add(std::string_view line, std::string& text)
+    {
+        // The line before, now known not to be the last. A short line in a file that kept its
+        // trailing spaces was joined by hand: it goes as it is, ended by a space, here, since
+        // a paragraph of many such lines is the slowest to read.
+        if (m_pending && m_index > 0 && m_trailing == TrailingSpaces::Kept && !m_pending->empty() &&
+            m_pending->size() + layout::kMostSpacesDropped < m_closing &&
+            m_pending->front() != ' ') {
+            ++m_index;
+            text.append(m_pending->data(), m_pending->size());
+            if (m_pending->back() != ' ')
+                text.push_back(' ');
+        } else {
+            addSlowly(text);
+        }
+        m_pending = line;
+    }
     void finish(std::string& text);
 
 private:
+    void addSlowly(std::string& text);
     void addLine(std::string_view line, bool last, std::string& text);
     // Spaces a trimmed line lost when it was closed by the length test on a run of spaces.
     std::size_t lostRun(std::string_view line) const;
