@@ -21,6 +21,11 @@ constexpr char kStandIn = '\x81';
 
 bool setAside(char32_t codePoint)
 {
+    // Most characters are settled without a look at the code page's table.
+    if (codePoint < 0x80 || (codePoint >= 0xA0 && codePoint <= 0xFF))
+        return false;
+    if (codePoint > 0x2122)
+        return true;
     const int byte = cp1252Byte(codePoint);
     return byte < 0 || byte == static_cast<unsigned char>(kStandIn);
 }
@@ -241,6 +246,18 @@ void WorkingText::convertInto(std::string_view units, char* out, std::size_t& so
     for (char unit : units) {
         if (static_cast<unsigned char>(unit) < 0x80) {
             *out++ = unit;
+            continue;
+        }
+        if (m_encoding == Encoding::Utf8 && unit == kStandIn) {
+            // The file's own bytes are the character's UTF-8.
+            const std::size_t end = sourceAt;
+            nextSetAside(sourceAt);
+            std::size_t start = sourceAt;
+            while (start > end && (static_cast<unsigned char>(m_source[start - 1]) & 0xC0) == 0x80)
+                --start;
+            start = start > end ? start - 1 : start;
+            std::memcpy(out, m_source.data() + start, sourceAt - start);
+            out += sourceAt - start;
             continue;
         }
         const char32_t c = setAsideChars && unit == kStandIn
