@@ -53,17 +53,19 @@ std::size_t utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0
 bool isAscii(std::string_view bytes)
 {
     constexpr std::size_t kBlock = 64;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t size = bytes.size();
     std::size_t pos = 0;
-    for (; pos + kBlock <= bytes.size(); pos += kBlock) {
+    for (; pos + kBlock <= size; pos += kBlock) {
         unsigned char any = 0;
         for (std::size_t i = 0; i < kBlock; ++i)
-            any |= static_cast<unsigned char>(bytes[pos + i]);
+            any |= data[pos + i];
         if (any & 0x80)
             return false;
     }
     unsigned char any = 0;
-    for (; pos < bytes.size(); ++pos)
-        any |= static_cast<unsigned char>(bytes[pos]);
+    for (; pos < size; ++pos)
+        any |= data[pos];
     return (any & 0x80) == 0;
 }
 

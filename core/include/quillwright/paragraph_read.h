@@ -45,7 +45,10 @@ public:
             m_pending->size() + layout::kMostSpacesDropped < m_closing &&
             m_pending->front() != ' ') {
             ++m_index;
-            text.append(m_pending->data(), m_pending->size());
+            if (m_pending->size() == 1)
+                text.push_back(m_pending->front());
+            else
+                text.append(m_pending->data(), m_pending->size());
             if (m_pending->back() != ' ')
                 text.push_back(' ');
         } else {
