@@ -46,6 +46,28 @@ const std::array<char32_t, 256>& cp1252Chars()
 
 std::size_t utf8Length(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
+// Every byte of the code page as UTF-8, looked up rather than worked out.
+struct Utf8Of {
+    std::uint8_t length = 0;
+    std::array<char, 3> bytes{};
+};
+
+const std::array<Utf8Of, 256>& cp1252Utf8()
+{
+    static const std::array<Utf8Of, 256> table = [] {
+        std::array<Utf8Of, 256> utf8{};
+        for (std::size_t b = 0; b < utf8.size(); ++b) {
+            std::string encoded;
+            appendUtf8(encoded, cp1252Chars()[b]);
+            utf8[b].length = static_cast<std::uint8_t>(encoded.size());
+            for (std::size_t i = 0; i < encoded.size() && i < 3; ++i)
+                utf8[b].bytes[i] = encoded[i];
+        }
+        return utf8;
+    }();
+    return table;
+}
+
 }  // namespace
 
 // A block at a time, without a branch inside it, which the compiler turns into vector
@@ -229,12 +251,11 @@ std::size_t WorkingText::utf8SizeFrom(std::string_view units, std::size_t lookAt
     if (isAscii(units))
         return units.size();
     const bool setAsideChars = m_encoding != Encoding::Cp1252;
-    const std::array<char32_t, 256>& chars = cp1252Chars();
+    const std::array<Utf8Of, 256>& utf8 = cp1252Utf8();
     std::size_t size = 0;
     for (char unit : units) {
-        size += setAsideChars && unit == kStandIn
-                    ? utf8Length(nextSetAside(lookAt))
-                    : utf8Length(chars[static_cast<unsigned char>(unit)]);
+        size += setAsideChars && unit == kStandIn ? utf8Length(nextSetAside(lookAt))
+                                                  : utf8[static_cast<unsigned char>(unit)].length;
     }
     return size;
 }
@@ -244,10 +265,16 @@ std::size_t WorkingText::utf8SizeFrom(std::string_view units, std::size_t lookAt
 void WorkingText::convertInto(std::string_view units, char* out, std::size_t& sourceAt) const
 {
     const bool setAsideChars = m_encoding != Encoding::Cp1252;
-    const std::array<char32_t, 256>& chars = cp1252Chars();
+    const std::array<Utf8Of, 256>& utf8 = cp1252Utf8();
     for (char unit : units) {
         if (static_cast<unsigned char>(unit) < 0x80) {
             *out++ = unit;
+            continue;
+        }
+        if (!setAsideChars || unit != kStandIn) {
+            const Utf8Of& encoded = utf8[static_cast<unsigned char>(unit)];
+            for (std::size_t i = 0; i < encoded.length; ++i)
+                *out++ = encoded.bytes[i];
             continue;
         }
         if (m_encoding == Encoding::Utf8 && unit == kStandIn) {
@@ -262,9 +289,7 @@ void WorkingText::convertInto(std::string_view units, char* out, std::size_t& so
             out += sourceAt - start;
             continue;
         }
-        const char32_t c = setAsideChars && unit == kStandIn
-                               ? nextSetAside(sourceAt)
-                               : chars[static_cast<unsigned char>(unit)];
+        const char32_t c = nextSetAside(sourceAt);
         std::array<char, 4> bytes{};
         const std::size_t length = utf8Length(c);
         if (length == 2) {
