@@ -2,6 +2,7 @@
 #include "quillwright/mission_reader.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "quillwright/cp1252.h"
@@ -36,15 +37,18 @@ bool lostTrailingSpaces(std::string_view units)
 // Byte by byte, as line ends in a file of short lines are too many for a call each.
 std::size_t twoLineEnds(std::string_view units, std::string_view end, std::size_t from)
 {
+    std::array<char, 4> twice{};
     const std::size_t width = 2 * end.size();
+    for (std::size_t k = 0; k < width; ++k)
+        twice[k] = end[k % end.size()];
     const char last = end.back();
     for (std::size_t i = from + width - 1; i < units.size(); ++i) {
         if (units[i] != last)
             continue;
         const std::size_t at = i + 1 - width;
         bool match = true;
-        for (std::size_t k = 0; k < width && match; ++k)
-            match = units[at + k] == end[k % end.size()];
+        for (std::size_t k = 0; k + 1 < width && match; ++k)
+            match = units[at + k] == twice[k];
         if (match)
             return at;
     }
