@@ -56,7 +56,7 @@ void writeWrappedParagraph(benchmark::State& state)
     std::string out;
     for (auto _ : state) {
         out.clear();
-        WriteWrappedParagraph(text, FlushTest::AtLeast74, "", out, scratch);
+        WriteWrappedParagraph(text, FlushTest::Paragraph, "", out, scratch);
         benchmark::DoNotOptimize(out.data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));

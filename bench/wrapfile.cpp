@@ -25,7 +25,7 @@ int main(int argc, char** argv)
     std::string lines;
     lines.reserve(text.size() + text.size() / 32);
     try {
-        quillwright::WriteWrappedParagraph(text, quillwright::FlushTest::AtLeast74, "", lines,
+        quillwright::WriteWrappedParagraph(text, quillwright::FlushTest::Paragraph, "", lines,
                                            quillwright::ScratchFile::inUserFolder());
     } catch (const std::exception& e) {
         std::cerr << e.what() << '\n';

@@ -28,7 +28,7 @@ using quillwright::fuzz::check;
 
 constexpr std::size_t kScratchChunk = 64 * 1024;
 
-std::size_t thresholdOf(FlushTest test) { return test == FlushTest::LongerThan50 ? 51 : 74; }
+std::size_t thresholdOf(FlushTest test) { return test == FlushTest::Description ? 51 : 74; }
 
 // The rules as the paragraph's reader sees them: one piece per space, pieces gathered until
 // the line is long enough, leading spaces trimmed as described for closed and partial lines.
@@ -157,7 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const std::uint8_t options = data[0];
-    const FlushTest test = (options & 1) ? FlushTest::AtLeast74 : FlushTest::LongerThan50;
+    const FlushTest test = (options & 1) ? FlushTest::Paragraph : FlushTest::Description;
     constexpr std::string_view kPrefixes[] = {"", "                          ", "| ", " "};
     const std::string_view prefix = kPrefixes[(options >> 1) & 3];
     std::string text;

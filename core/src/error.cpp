@@ -1,11 +1,24 @@
 // SPDX-License-Identifier: MIT
 #include "quillwright/error.h"
 
+#include "quillwright/file_size_limit.h"
 #include "quillwright/paths.h"
 
 namespace quillwright {
 
 namespace {
+
+// "1 MiB", "512 KiB" or "1,000 bytes": the limit as it was set.
+std::string sizeLimit()
+{
+    constexpr std::size_t kKiB = 1024;
+    constexpr std::size_t kMiB = kKiB * kKiB;
+    if (kMaxMissionFileSize % kMiB == 0)
+        return std::to_string(kMaxMissionFileSize / kMiB) + " MiB";
+    if (kMaxMissionFileSize % kKiB == 0)
+        return std::to_string(kMaxMissionFileSize / kKiB) + " KiB";
+    return bytesText(kMaxMissionFileSize);
+}
 
 class Category : public std::error_category {
 public:
@@ -16,7 +29,7 @@ public:
         case Errc::NotRegularFile: return "Not a regular file";
         case Errc::OtherOwner: return "Belongs to another user";
         case Errc::EmptyFile: return "The file is empty";
-        case Errc::TooLarge: return "Larger than 64 MiB";
+        case Errc::TooLarge: return "Larger than " + sizeLimit();
         case Errc::BinaryData: return "Binary data";
         case Errc::NotInLayout: return "Not in the mission information file's layout";
         case Errc::OtherFile: return "Leads to another file";
@@ -49,7 +62,8 @@ std::string describeRead(const Error& error)
     const bool onDisk = !error.path.empty();
     const std::string file = onDisk ? shownPath(error.path) : "The file";
     if (error.code == Errc::TooLarge)
-        return file + " is larger than 64 MiB: too big for a mission information file.";
+        return file + (error.detail.empty() ? std::string(" is") : " is " + error.detail + ",") +
+               " larger than " + sizeLimit() + ": too big for a mission information file.";
     if (error.code == std::errc::is_a_directory && onDisk)
         return file + " is a folder, not a file.";
     if (error.code == Errc::NotRegularFile && onDisk)
@@ -126,6 +140,14 @@ std::string inQuotes(std::string_view text)
     std::string out;
     out.reserve(text.size() + 2);
     return out.append(1, '"').append(text).append(1, '"');
+}
+
+std::string bytesText(std::size_t count)
+{
+    std::string digits = std::to_string(count);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return digits + (count == 1 ? " byte" : " bytes");
 }
 
 std::string describe(const Error& error)

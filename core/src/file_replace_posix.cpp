@@ -19,7 +19,7 @@
 
 #include "file_handle.h"
 #include "identity_posix.h"
-#include "quillwright/mission_reader.h"
+#include "quillwright/file_size_limit.h"
 #include "replace_attributes_posix.h"
 #include "replace_support.h"
 

@@ -14,7 +14,7 @@
 
 #include "file_handle.h"
 #include "identity_windows.h"
-#include "quillwright/mission_reader.h"
+#include "quillwright/file_size_limit.h"
 #include "replace_support.h"
 
 namespace quillwright {

@@ -74,7 +74,7 @@ void PrintGeneralInfo(MissionForm& form, MissionText& out)
     out.line();
     // The paragraph's first line continues the label's line; the prefix lines up the rest.
     out.append(Field("txtGenDescription").label());
-    out.wrappedParagraph(form, "txtGenDescription", FlushTest::LongerThan50, layout::kContinuation);
+    out.wrappedParagraph(form, "txtGenDescription", FlushTest::Description, layout::kContinuation);
     out.line();
     out.fieldLine(form, "cboGenBriefing");
     out.line();
@@ -119,7 +119,7 @@ void PrintPlayingInfo(MissionForm& form, MissionText& out)
 void PrintLoadingInfo(MissionForm& form, MissionText& out)
 {
     sectionTitle(out, layout::kLoadingTitle);
-    out.wrappedParagraph(form, "txtLoaInstructions", FlushTest::AtLeast74, {});
+    out.wrappedParagraph(form, "txtLoaInstructions", FlushTest::Paragraph, {});
     out.line();
     PlaceDivide(out);
 }
@@ -129,7 +129,7 @@ void PrintCopyrightInfo(MissionForm& form, MissionText& out)
     sectionTitle(out, layout::kCopyrightTitle);
     out.line(out.value(form, "txtCopPart1"));
     out.line();
-    out.wrappedParagraph(form, "txtCopPart2", FlushTest::AtLeast74, {});
+    out.wrappedParagraph(form, "txtCopPart2", FlushTest::Paragraph, {});
     out.line();
     // Part 3 carries its own CR LF pairs; with the default's final one, an empty line follows.
     out.line(out.value(form, "txtCopPart3"));

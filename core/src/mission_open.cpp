@@ -16,6 +16,12 @@ ReadOutcome LoadMissionFile(std::string_view path)
     if (read.error) {
         ReadOutcome out;
         out.error = Error{Step::Read, file, read.error};
+        // Refused on what the opened file said of its size; asked again only for the message.
+        std::error_code ignored;
+        if (read.error == Errc::TooLarge) {
+            if (const auto size = std::filesystem::file_size(file, ignored); !ignored)
+                out.error->detail = bytesText(static_cast<std::size_t>(size));
+        }
         return out;
     }
     ReadOutcome out = ReadMissionFile(read.bytes);

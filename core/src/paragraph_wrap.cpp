@@ -12,11 +12,7 @@ namespace {
 constexpr std::size_t kChunk = 64 * 1024;
 constexpr std::string_view kLineEnd = "\r\n";
 
-bool flushes(FlushTest test, std::size_t length)
-{
-    return length >= (test == FlushTest::LongerThan50 ? layout::kDescriptionLineLength
-                                                      : layout::kParagraphLineLength);
-}
+bool flushes(FlushTest test, std::size_t length) { return length >= closingLength(test); }
 
 // One piece per line: every space is followed by a line break, nothing else is.
 void writePieces(std::string_view text, ScratchFile::Session& scratch)

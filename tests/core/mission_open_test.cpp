@@ -60,6 +60,30 @@ TEST_F(LoadTest, knowsTheVeryFileItRead)
     EXPECT_EQ(test::readBytes(m_file), "someone else's file\r\n");
 }
 
+// A file of the largest size opens; one byte more is refused with its size and the limit.
+TEST_F(LoadTest, opensAFileOfTheLimitAndRefusesOneByteMore)
+{
+    const std::size_t at = kGolden.find("(Instructions in how");
+    const std::size_t room = kMaxMissionFileSize - kGolden.size();
+    std::string lines;
+    while (lines.size() + 160 < room)
+        lines += std::string(77, 'x') + " \r\n";
+    lines += std::string(room - lines.size() - 2, 'y') + "\r\n";
+    const std::string bytes = kGolden.substr(0, at) + lines + kGolden.substr(at);
+    ASSERT_EQ(bytes.size(), kMaxMissionFileSize);
+    test::writeBytes(m_file, bytes);
+    const ReadOutcome read = LoadMissionFile(m_file.string());
+    EXPECT_TRUE(read.ok()) << read.error;
+
+    test::writeBytes(m_file, kGolden.substr(0, at) + "z" + lines + kGolden.substr(at));
+    const ReadOutcome over = LoadMissionFile(m_file.string());
+    ASSERT_FALSE(over.ok());
+    EXPECT_EQ(over.error->code, Errc::TooLarge) << over.error;
+    EXPECT_NE(describe(*over.error).find("is 262,145 bytes, larger than 256 KiB"),
+              std::string::npos)
+        << over.error;
+}
+
 TEST_F(LoadTest, refusesWhatIsNoFileToRead)
 {
     const auto expectRefusal = [](const fs::path& path, std::error_code code) {
@@ -72,8 +96,8 @@ TEST_F(LoadTest, refusesWhatIsNoFileToRead)
     expectRefusal(m_folder / "missing.txt", make_error_code(std::errc::no_such_file_or_directory));
     test::writeBytes(m_file, "");
     expectRefusal(m_file, Errc::EmptyFile);
-    // Sparse: no 64 MiB written to disk.
-    fs::resize_file(m_file, kMaxMissionFileSize + 1);
+    // Sparse: nothing written to disk.
+    fs::resize_file(m_file, kMaxMissionFileSize + 100);
     expectRefusal(m_file, Errc::TooLarge);
 #ifndef _WIN32
     expectRefusal("/dev/zero", Errc::NotRegularFile);

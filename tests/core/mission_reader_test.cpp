@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -160,6 +163,12 @@ const std::vector<RoundTripCase> kRoundTrips = {
     {"one space as the description", [](MissionForm& f) { f.setText("txtGenDescription", " "); }},
     {"only Enter as the description",
      [](MissionForm& f) { f.setText("txtGenDescription", "\r\n"); }},
+    {"lone carriage returns in values",
+     [](MissionForm& f) {
+         f.setText("txtGenAuthor", "a\rb");
+         f.setText("txtCopPart1", "\r");
+         f.setText("cboPlaMap", "Yes\r");
+     }},
     {"bare line feeds inside lines",
      [](MissionForm& f) {
          f.setText("txtGenDescription", "a\nb " + words(12, "more\nwords"));
@@ -332,6 +341,192 @@ TEST_F(ReaderTest, trimmedFileOpensThenWritesAsBeforeTheEditor)
     EXPECT_EQ(build(opened), first);
 }
 
+std::string trimmedLines(const std::string& file)
+{
+    std::string trimmed;
+    for (const std::string& line : test::linesOf(file))
+        trimmed += line.substr(0, line.find_last_not_of(' ') + 1) + "\r\n";
+    return trimmed;
+}
+
+// Random forms, each with at most one thing that trimming makes hard, at a random place.
+enum class Awkward {
+    None,
+    BlankFilledValue,   // " " in a field the writer fills with "Not Entered"
+    SpacesFilledValue,  // two or three spaces there
+    EmptyOtherValue,    // "" in a field written as it is
+    SpacesOtherValue,   // spaces there
+    ValueEndingInSpaces,
+    LongRunInParagraph,   // 8 to 30 spaces between two words
+    ShortRunInParagraph,  // 2 to 7
+    ParagraphEndingInSpaces,
+    TypedLineBreaks,
+    SpaceBeforeTypedBreak,
+};
+
+class RandomForm {
+public:
+    explicit RandomForm(unsigned seed) : m_random(seed) {}
+
+    void fill(MissionForm& form, Awkward awkward)
+    {
+        static const std::vector<Field> kFilled = {
+            "txtGenAuthor",    "txtGenContact",  "txtGenHomepage", "txtGenReleaseDate",
+            "txtPlaLevelName", "txtPlaFileName", "txtLoaBase",     "txtLoaBuildTime"};
+        static const std::vector<Field> kOthers = {"txtPlaDiffInfo", "txtCopPart1", "cboPlaMap",
+                                                   "cboGenBriefing"};
+        static const std::vector<Field> kParagraphs = {"txtGenDescription", "txtLoaInstructions",
+                                                       "txtCopPart2"};
+        for (const std::vector<Field>* fields : {&kFilled, &kOthers})
+            for (Field f : *fields)
+                form.setText(f, pick<std::string>({"Ada", "Rook  Vale", "v1.2", "Yes"}));
+        for (Field f : kParagraphs)
+            form.setText(f, paragraph(Awkward::None));
+        const Field filled = pick(kFilled);
+        const Field other = pick(kOthers);
+        const Field paragraphField = pick(kParagraphs);
+        switch (awkward) {
+        case Awkward::None: break;
+        case Awkward::BlankFilledValue: form.setText(filled, " "); break;
+        case Awkward::SpacesFilledValue: form.setText(filled, spaces(2, 3)); break;
+        case Awkward::EmptyOtherValue: form.setText(other, ""); break;
+        case Awkward::SpacesOtherValue: form.setText(other, spaces(1, 3)); break;
+        case Awkward::ValueEndingInSpaces:
+            form.setText(pick(std::vector<Field>{filled, other}), "Ada" + spaces(1, 3));
+            break;
+        default: form.setText(paragraphField, paragraph(awkward)); break;
+        }
+    }
+
+private:
+    template <typename T>
+    T pick(const std::vector<T>& from)
+    {
+        return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(m_random)];
+    }
+    std::size_t between(std::size_t low, std::size_t high)
+    {
+        return std::uniform_int_distribution<std::size_t>(low, high)(m_random);
+    }
+    std::string spaces(std::size_t low, std::size_t high)
+    {
+        return std::string(between(low, high), ' ');
+    }
+
+    std::string paragraph(Awkward awkward)
+    {
+        static const std::vector<std::string> kWords = {"a",
+                                                        "to",
+                                                        "word",
+                                                        "quill",
+                                                        "sablemark",
+                                                        "x.",
+                                                        "(y)",
+                                                        std::string(30, 'm'),
+                                                        std::string(80, 'L')};
+        const std::size_t count = between(1, 40);
+        const std::size_t odd = between(0, count - 1);
+        std::string text = pick(kWords);
+        for (std::size_t n = 1; n < count; ++n) {
+            if (n == odd && awkward == Awkward::LongRunInParagraph)
+                text += spaces(8, 30);
+            else if (n == odd && awkward == Awkward::ShortRunInParagraph)
+                text += spaces(2, 7);
+            else if (awkward == Awkward::TypedLineBreaks && between(0, 9) == 0)
+                text += between(0, 1) ? "\r\n" : "\r\n\r\n";
+            else if (n == odd && awkward == Awkward::SpaceBeforeTypedBreak)
+                text += " \r\n";
+            else
+                text += " ";
+            text += pick(kWords);
+        }
+        if (awkward == Awkward::ParagraphEndingInSpaces)
+            text += spaces(1, 10);
+        return text;
+    }
+
+    std::mt19937 m_random;
+};
+
+// Forms written, their files trimmed of trailing spaces as an editor does, opened and written
+// again: the file as the writer wrote it, or a form whose file trims to the same bytes (then
+// nothing tells the two apart), or a refusal; never a silently different file.
+TEST_F(ReaderTest, trimmedFilesComeBackOrCannotBeToldApart)
+{
+    struct Row {
+        const char* name;
+        Awkward awkward;
+        int leastRecovered;  // of 200
+    };
+    const std::vector<Row> kRows = {
+        {"nothing awkward", Awkward::None, 200},
+        {"blank filled value", Awkward::BlankFilledValue, 200},
+        {"spaces as filled value", Awkward::SpacesFilledValue, 0},
+        {"empty other value", Awkward::EmptyOtherValue, 200},
+        {"spaces as other value", Awkward::SpacesOtherValue, 0},
+        {"value ending in spaces", Awkward::ValueEndingInSpaces, 0},
+        {"run of 8 to 30 spaces", Awkward::LongRunInParagraph, 190},
+        {"run of 2 to 7 spaces", Awkward::ShortRunInParagraph, 190},
+        {"paragraph ending in spaces", Awkward::ParagraphEndingInSpaces, 0},
+        {"typed line breaks", Awkward::TypedLineBreaks, 140},
+        {"space before a typed break", Awkward::SpaceBeforeTypedBreak, 190},
+    };
+    RandomForm random(20261213);
+    for (const Row& row : kRows) {
+        int recovered = 0;
+        int ambiguous = 0;
+        int refused = 0;
+        for (int i = 0; i < 200; ++i) {
+            MissionForm original;
+            startUp(original);
+            random.fill(original, row.awkward);
+            const std::string first = build(original);
+            const std::string trimmed = trimmedLines(first);
+            const ReadOutcome read = ReadMissionFile(trimmed);
+            if (!read.ok()) {
+                ++refused;
+                continue;
+            }
+            MissionForm opened;
+            startUp(opened, "Jan 1, 2000");
+            ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+            const std::string again = build(opened);
+            if (again == first) {
+                ++recovered;
+            } else {
+                ASSERT_EQ(trimmedLines(again), trimmed) << row.name << ", written:\n" << first;
+                ++ambiguous;
+            }
+        }
+        std::cout << row.name << ": " << recovered << " recovered, " << ambiguous << " ambiguous, "
+                  << refused << " refused\n";
+        EXPECT_GE(recovered, row.leastRecovered) << row.name;
+    }
+}
+
+// The two kinds that trim to bytes only one form writes.
+TEST_F(ReaderTest, trimmedFileGetsBackBlankValuesAndLostRunsOfSpaces)
+{
+    MissionForm original;
+    startUp(original);
+    for (Field f :
+         {Field("txtGenAuthor"), Field("txtGenContact"), Field("txtGenHomepage"),
+          Field("txtGenReleaseDate"), Field("txtGenDescription"), Field("txtPlaLevelName"),
+          Field("txtPlaFileName"), Field("txtLoaBase"), Field("txtLoaBuildTime")})
+        original.setText(f, " ");
+    original.setText("txtLoaInstructions", std::string(66, 'x') + std::string(8, ' ') + "y");
+    original.setText("txtCopPart2",
+                     "Thanks to " + words(12, "Ada") + std::string(30, ' ') + words(20, "Rook"));
+    original.setText("txtGenDescription", std::string(30, 'd') + std::string(21, ' ') + "e");
+    const std::string first = build(original);
+    const ReadOutcome read = ReadMissionFile(trimmedLines(first));
+    ASSERT_TRUE(read.ok()) << read.error;
+    MissionForm opened;
+    startUp(opened);
+    ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+    EXPECT_EQ(build(opened), first);
+}
+
 struct MalformedCase {
     std::string name;
     std::function<std::string()> bytes;
@@ -383,8 +578,43 @@ const std::vector<MalformedCase> kMalformed = {
     {"empty file", [] { return std::string(); }, 0, "empty"},
     {"only a byte order mark", [] { return std::string("\xEF\xBB\xBF"); }, 0, "empty"},
     {"binary data", [] { return goldenWith("Map   ", std::string("Map\0\0\0", 6)); }, 0, "binary"},
-    {"larger than 64 MiB", [] { return std::string(kMaxMissionFileSize + 1, '='); }, 0, "64 MiB"},
+    {"one byte over the limit", [] { return std::string(kMaxMissionFileSize + 1, '='); }, 0,
+     "is 262,145 bytes, larger than 256 KiB"},
     {"some other text file", [] { return std::string("Dear diary,\r\n"); }, 1, "divider"},
+    // A wrapped line never holds a CR: the wrapper ends a piece there. A line end that lost its
+    // LF, or a byte turned into CR.
+    {"lone CR at the start of a wrapped line", [] { return goldenWith("(Instructions", "\r(Ins"); },
+     44, "a carriage return on its own after \"\""},
+    {"lone CR inside a wrapped line", [] { return goldenWith("zip \r\nto make", "zip \rto make"); },
+     44,
+     "found a carriage return on its own after \"... how to run this mission. Files should be "
+     "set up in the zip \""},
+    {"lone CR at the end of a wrapped line", [] { return goldenWith("zip \r\n", "zip \r\r\n"); },
+     44, "a carriage return on its own"},
+    {"lone CR in a wrapped line of a trimmed file",
+     [] {
+         std::string bytes = goldenWith("Pemberine \r\n", "Pemberine\r\n");
+         return bytes.replace(bytes.find("where \r\n"), 8, "where\r\r\n");
+     },
+     45,
+     "a carriage return on its own after \"...mple as possible. You should not have to "
+     "tell the user where\""},
+    {"lone CR in the description",
+     [] { return goldenWith(": Not Entered\r\n\r\nBr", ": Not\rEntered\r\n\r\nBr"); }, 10,
+     "a carriage return on its own after \"Description             : Not\""},
+    {"lone CR in the last copyright paragraph line",
+     [] { return goldenWith("just make it clear)", "just\rmake it clear)"); }, 58,
+     "a carriage return on its own"},
+    {"lone CR in a wrapped line of a file with LF line ends",
+     [] {
+         std::string lf = goldenWith("it is free", "it\ris free");
+         lf.erase(std::remove(lf.begin(), lf.end(), '\n'), lf.end());
+         std::string out;
+         for (std::size_t i = 0; i < lf.size(); ++i)
+             out += lf[i] == '\r' && lf.compare(i, 3, "\ris") != 0 ? '\n' : lf[i];
+         return out;
+     },
+     55, "a carriage return on its own after \"it\""},
     {"date line without its space", [] { return goldenWith(" Jun 12", "Jun 12"); }, 2,
      "a space and the date"},
     {"misspelt label", [] { return goldenWith("Contact Info ", "Contakt Info "); }, 6,

@@ -21,7 +21,7 @@ protected:
     std::string wrapThenRead(const std::string& text, FlushTest test,
                              std::string* wrapped = nullptr)
     {
-        const std::string prefix = test == FlushTest::LongerThan50 ? kIndent : "";
+        const std::string prefix = test == FlushTest::Description ? kIndent : "";
         std::string out;
         WriteWrappedParagraph(text, test, prefix, out, m_scratch);
         if (wrapped)
@@ -78,7 +78,7 @@ TEST_F(ParagraphRead, readBackWrapsToTheSameBytes)
     std::mt19937 random(20261213);
     for (int i = 0; i < 400; ++i) {
         const std::string text = randomText(random);
-        for (FlushTest test : {FlushTest::LongerThan50, FlushTest::AtLeast74}) {
+        for (FlushTest test : {FlushTest::Description, FlushTest::Paragraph}) {
             std::string first;
             const std::string read = wrapThenRead(text, test, &first);
             std::string second;
@@ -96,10 +96,10 @@ TEST_F(ParagraphRead, singleSpacedWordsReadBackAsTyped)
         std::string text = "w";
         for (std::size_t n = letters(random) * 3; n > 0; --n)
             text.append(1, ' ').append(letters(random), static_cast<char>('a' + n % 26));
-        for (FlushTest test : {FlushTest::LongerThan50, FlushTest::AtLeast74})
+        for (FlushTest test : {FlushTest::Description, FlushTest::Paragraph})
             ASSERT_EQ(wrapThenRead(text, test), text);
     }
-    EXPECT_EQ(wrapThenRead(std::string(kCopyrightDefault), FlushTest::AtLeast74),
+    EXPECT_EQ(wrapThenRead(std::string(kCopyrightDefault), FlushTest::Paragraph),
               kCopyrightDefault);
 }
 
@@ -107,13 +107,13 @@ TEST_F(ParagraphRead, readsWhatAPersonWouldType)
 {
     // A line break typed after a closed line leaves an extra line, read back as that break.
     const std::string longLine = std::string(70, 'a') + " bcdef ";
-    EXPECT_EQ(wrapThenRead(longLine + "\r\n", FlushTest::AtLeast74), longLine + "\r\n");
+    EXPECT_EQ(wrapThenRead(longLine + "\r\n", FlushTest::Paragraph), longLine + "\r\n");
     // A line closed by the piece before a typed break ends without a space.
     const std::string broken = std::string(75, 'a') + "\r\nnext line";
-    EXPECT_EQ(wrapThenRead(broken, FlushTest::AtLeast74), broken);
+    EXPECT_EQ(wrapThenRead(broken, FlushTest::Paragraph), broken);
     // Spaces the wrapper dropped come back only as far as the line needs them.
     const std::string word = std::string(70, 'a');
-    EXPECT_EQ(wrapThenRead(std::string(6, ' ') + word + " rest", FlushTest::AtLeast74),
+    EXPECT_EQ(wrapThenRead(std::string(6, ' ') + word + " rest", FlushTest::Paragraph),
               std::string(3, ' ') + word + " rest");
 }
 
@@ -127,10 +127,10 @@ TEST_F(ParagraphRead, trimmedLinesGetTheirClosingSpaceBack)
         std::string text = "w";
         for (std::size_t n = letters(random) * 3; n > 0; --n)
             text.append(1, ' ').append(letters(random), static_cast<char>('a' + n % 26));
-        for (FlushTest test : {FlushTest::LongerThan50, FlushTest::AtLeast74}) {
+        for (FlushTest test : {FlushTest::Description, FlushTest::Paragraph}) {
             std::string wrapped;
             wrapThenRead(text, test, &wrapped);
-            const std::string prefix = test == FlushTest::LongerThan50 ? kIndent : "";
+            const std::string prefix = test == FlushTest::Description ? kIndent : "";
             std::vector<std::string> trimmed;
             for (const std::string& line : test::linesOf(wrapped)) {
                 const std::string body = line.substr(trimmed.empty() ? 0 : prefix.size());
@@ -141,7 +141,7 @@ TEST_F(ParagraphRead, trimmedLinesGetTheirClosingSpaceBack)
         }
     }
     const std::vector<std::string_view> byHand = {"Thanks to:", "Ada and Rook"};
-    EXPECT_EQ(ReadWrappedParagraph(byHand, FlushTest::AtLeast74, TrailingSpaces::Trimmed),
+    EXPECT_EQ(ReadWrappedParagraph(byHand, FlushTest::Paragraph, TrailingSpaces::Trimmed),
               "Thanks to:\r\nAda and Rook");
 }
 
@@ -149,7 +149,7 @@ TEST_F(ParagraphRead, trimmedLinesGetTheirClosingSpaceBack)
 TEST(ReadWrappedParagraph, joinsLinesWrappedByHandWithASpace)
 {
     const std::vector<std::string_view> lines = {"A short line", "and another", "to end."};
-    EXPECT_EQ(ReadWrappedParagraph(lines, FlushTest::AtLeast74),
+    EXPECT_EQ(ReadWrappedParagraph(lines, FlushTest::Paragraph),
               "A short line and another to end.");
 }
 

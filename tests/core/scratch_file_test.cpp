@@ -43,7 +43,7 @@ namespace fs = std::filesystem;
 std::optional<Error> wrapFailure(const ScratchFile& scratch, std::string& out)
 {
     try {
-        WriteWrappedParagraph("text", FlushTest::AtLeast74, "", out, scratch);
+        WriteWrappedParagraph("text", FlushTest::Paragraph, "", out, scratch);
     } catch (const Failure& e) {
         return e.error();
     }
@@ -54,8 +54,8 @@ TEST(WrapScratchFile, staysOnDiskHoldingOnePiecePerLine)
     test::TempFolder folder;
     ScratchFile scratch(folder / "ya.qvx");
     std::string out;
-    WriteWrappedParagraph("a longer paragraph first", FlushTest::AtLeast74, "", out, scratch);
-    WriteWrappedParagraph("two  words", FlushTest::AtLeast74, "", out, scratch);
+    WriteWrappedParagraph("a longer paragraph first", FlushTest::Paragraph, "", out, scratch);
+    WriteWrappedParagraph("two  words", FlushTest::Paragraph, "", out, scratch);
     EXPECT_EQ(test::readBytes(scratch.path()), "two \r\n \r\nwords");
     EXPECT_TRUE(scratch.remove());
     EXPECT_FALSE(std::filesystem::exists(scratch.path()));
@@ -171,7 +171,7 @@ protected:
     std::string wrap(const ScratchFile& scratch)
     {
         std::string out;
-        WriteWrappedParagraph("two  words", FlushTest::AtLeast74, "", out, scratch);
+        WriteWrappedParagraph("two  words", FlushTest::Paragraph, "", out, scratch);
         return out;
     }
 
@@ -322,7 +322,7 @@ TEST(WrapScratchFile, twoProcessesWrappingAtOnceBothGetTheirLines)
             for (int w = 0; w < 20 + (i * 7 + copy * 13) % 200; ++w)
                 text += word(1 + (w + i) % 9, char('a' + copy)) + (w % 5 ? " " : "  ");
             std::string out;
-            WriteWrappedParagraph(text, FlushTest::AtLeast74, "", out, ScratchFile(alone / "s"));
+            WriteWrappedParagraph(text, FlushTest::Paragraph, "", out, ScratchFile(alone / "s"));
             texts[copy].push_back(text);
             expected[copy].push_back(out);
         }
@@ -339,7 +339,7 @@ TEST(WrapScratchFile, twoProcessesWrappingAtOnceBothGetTheirLines)
             int wrong = 0;
             for (std::size_t i = 0; i < texts[copy].size(); ++i) {
                 std::string out;
-                WriteWrappedParagraph(texts[copy][i], FlushTest::AtLeast74, "", out, shared);
+                WriteWrappedParagraph(texts[copy][i], FlushTest::Paragraph, "", out, shared);
                 wrong += out != expected[copy][i];
             }
             return std::to_string(wrong) + " wrong";

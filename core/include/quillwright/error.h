@@ -18,7 +18,7 @@ enum class Errc {
     NotRegularFile = 1,  // a FIFO, device or socket where a file was wanted
     OtherOwner,          // a private folder or file that belongs to another user
     EmptyFile,
-    TooLarge,     // over kMaxMissionFileSize
+    TooLarge,     // over kMaxMissionFileSize; `detail`, where known, says how large
     BinaryData,   // zero bytes: not plain text
     NotInLayout,  // a line that is not where the mission information file has it
     // Saving: the first four are questions the user may answer with "replace it anyway".
@@ -93,6 +93,8 @@ private:
 };
 
 std::string inQuotes(std::string_view text);
+// "1,048,577 bytes"
+std::string bytesText(std::size_t count);
 
 }  // namespace quillwright
 

@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string_view>
+
+#include "quillwright/fields.h"
 
 // The fixed lines of the mission information file, shared by the writer and the reader.
 namespace quillwright::layout {
@@ -18,9 +21,14 @@ inline constexpr std::string_view kCopyrightTitle = "* Copyright Information *";
 inline constexpr std::string_view kClosingLine =
     "      (This text file was created with the Quillwright)";
 
-// Lines after the first of the description start under its first character.
-inline constexpr std::string_view kContinuation = "                          ";
-static_assert(kContinuation.size() == 26);
+// Lines after the first of the description start under its first character, past the label.
+inline constexpr std::array<char, kLabelWidth> kContinuationSpaces = [] {
+    std::array<char, kLabelWidth> spaces{};
+    spaces.fill(' ');
+    return spaces;
+}();
+inline constexpr std::string_view kContinuation(kContinuationSpaces.data(),
+                                                kContinuationSpaces.size());
 
 // A wrapped line is closed once it has this many characters (counted before up to
 // kMostSpacesDropped leading spaces are taken off it).

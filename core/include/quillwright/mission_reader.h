@@ -10,12 +10,10 @@
 #include "quillwright/error.h"
 #include "quillwright/fields.h"
 #include "quillwright/file_identity.h"
+#include "quillwright/file_size_limit.h"
 #include "quillwright/mission_form.h"
 
 namespace quillwright {
-
-// No mission information file comes near this size; anything larger is refused unread.
-inline constexpr std::size_t kMaxMissionFileSize = std::size_t{64} << 20;
 
 struct ReadOutcome {
     // Empty when the file was read; otherwise why not, with the line where there is one.
