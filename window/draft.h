@@ -44,9 +44,11 @@ public:
 
     // Where drafts are kept by default: the user's own application data folder.
     static QString defaultFolder();
-    // The largest draft written or offered back: twice the largest file Open reads, with room
-    // for the escapes the draft's format adds. A form beyond it is said not to be kept.
-    static constexpr qint64 kMaxSize = 2 * qint64(kMaxMissionFileSize) + (qint64(1) << 20);
+    // The largest draft written or offered back: room for the largest file Open reads even
+    // where every character is escaped in the draft's format (six bytes for one), in whole MiB
+    // so that the sentence that names it is exact. A form beyond it is said not to be kept.
+    static constexpr qint64 kMaxSize = 8 * qint64(kMaxMissionFileSize);
+    static_assert(kMaxSize % (qint64(1) << 20) == 0);
 
     const QString& folder() const { return m_folderPath; }
     // Writes what the form holds now: the draft goes when the form is back where it started.

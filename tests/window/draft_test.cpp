@@ -337,8 +337,8 @@ private slots:
                                    << "not in the draft format";
         QTest::newRow("version 2") << "version 2"
                                    << "version 2 of the draft format";
-        QTest::newRow("oversized") << "oversized"
-                                   << "larger than 129 MiB";
+        QTest::newRow("oversized")
+            << "oversized" << QStringLiteral("larger than %1 MiB").arg(DraftKeeper::kMaxSize >> 20);
         QTest::newRow("unknown box") << "unknown box"
                                      << "not in the draft format";
 #ifdef Q_OS_UNIX
@@ -425,6 +425,23 @@ private slots:
         QCOMPARE(said.size(), 2);
         QVERIFY(said.back().front().toString().isEmpty());
         QVERIFY(!status->isVisible());
+    }
+
+    // A form too large for a draft is said not to be kept, and no draft the next start would
+    // refuse is left behind; the earlier draft goes with it, as it no longer holds the form.
+    void oversizedFormIsSaidNotKept()
+    {
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral("drafts"));
+        DraftWindow f(folder);
+        QSignalSpy said(f.window->draftKeeper(), &DraftKeeper::trouble);
+        f.window->form().setText("txtGenDescription",
+                                 std::string(std::size_t(DraftKeeper::kMaxSize), 'x'));
+        f.window->draftKeeper()->saveNow();
+        QCOMPARE(said.size(), 1);
+        QVERIFY(said.front().front().toString().contains(
+            QStringLiteral("larger than %1 MiB").arg(DraftKeeper::kMaxSize >> 20)));
+        QVERIFY(draftsIn(folder).isEmpty());
     }
 
 #ifdef Q_OS_UNIX
