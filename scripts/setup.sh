@@ -16,6 +16,12 @@ qw_packages=(
   fonts-liberation
 )
 
+# Two of these scripts started together both install: the second waits (up to 10 minutes) for
+# the first instead of failing on apt's locks. apt-get waits for dpkg's lock when told to, but
+# not for the package lists' lock that update takes, so our scripts also take turns on the
+# lists folder itself (flock, which apt's own locks do not touch).
+qw_apt_get=(flock -w 600 /var/lib/apt/lists apt-get -o DPkg::Lock::Timeout=600)
+
 # qw_install_missing PACKAGE...: installs those of the packages that are not installed yet.
 qw_install_missing() {
   local missing=() p
@@ -35,8 +41,9 @@ qw_install_missing() {
     as_root=(sudo)
   fi
   echo "Installing: ${missing[*]}"
-  if ! { "${as_root[@]}" apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" $install; }; then
+  if ! { "${as_root[@]}" "${qw_apt_get[@]}" update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" "${qw_apt_get[@]}" install -y \
+      --no-install-recommends "${missing[@]}"; }; then
     echo "Could not install: ${missing[*]}" >&2
     echo "Install them as root, then run this again:" >&2
     echo "  su -c 'apt-get update && $install'" >&2
