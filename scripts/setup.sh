@@ -54,11 +54,11 @@ qw_install_missing() {
 qw_build() {
   # QW_WERROR=1 (as .ci/run sets it) makes every warning an error, in this tree from then on.
   local options=()
-  [ -z "${QW_WERROR:-}" ] || options=(-DQUILLWRIGHT_WARNINGS_AS_ERRORS=ON)
+  [ -z "${QW_WERROR:-}" ] || options=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
   # A configure that failed part-way leaves build/ without its build system; configure again.
   if [ ! -f "$QW_BUILD/CMakeCache.txt" ] || [ ${#options[@]} -gt 0 ] ||
     { [ ! -f "$QW_BUILD/Makefile" ] && [ ! -f "$QW_BUILD/build.ninja" ]; }; then
-    cmake -S "$QW_ROOT" -B "$QW_BUILD" -DCMAKE_BUILD_TYPE=Release "${options[@]}"
+    cmake -S "$QW_ROOT" --preset default "${options[@]}"
   fi
   cmake --build "$QW_BUILD" -j "$(nproc)"
 }
