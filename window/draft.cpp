@@ -67,8 +67,11 @@ DraftKeeper::DraftKeeper(MissionForm& form, QString path, QObject* parent)
 
 QString DraftKeeper::defaultPath()
 {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
-        .filePath(QStringLiteral("draft.json"));
+    // Where drafts have always been kept: the folder Qt names after the program's file while
+    // the application has no name of its own. Now that it has, Qt's application data folder
+    // would be another.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("quillwright/draft.json"));
 }
 
 bool DraftKeeper::hasDraft() const { return QFileInfo::exists(m_path); }

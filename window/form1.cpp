@@ -20,6 +20,7 @@
 #include "app_icon.h"
 #include "binding.h"
 #include "placement.h"
+#include "quillwright/build_info.h"
 
 namespace quillwright::window {
 
@@ -38,7 +39,7 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
     : QMainWindow(parent), m_scratch(std::move(scratch))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quillwright"));
+    setWindowTitle(QString::fromUtf8(build::kAppName.data(), qsizetype(build::kAppName.size())));
     setWindowIcon(applicationIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

@@ -12,6 +12,7 @@
 
 #include "accessibility.h"
 #include "form1.h"
+#include "quillwright/build_info.h"
 #include "recent_files.h"
 
 namespace quillwright::window {
@@ -80,10 +81,12 @@ void Form1::offerDraft()
     if (!m_draft || !m_draft->hasDraft())
         return;
     const QDateTime when = QFileInfo(m_draft->path()).lastModified();
-    QMessageBox question(QMessageBox::Question, QStringLiteral("Quillwright"),
-                         tr("Quillwright was closed on %1 without creating the file, and what was "
+    const QString name =
+        QString::fromUtf8(build::kAppName.data(), qsizetype(build::kAppName.size()));
+    QMessageBox question(QMessageBox::Question, name,
+                         tr("%1 was closed on %2 without creating the file, and what was "
                             "typed then was kept.\n\nBring it back?")
-                             .arg(QLocale().toString(when, QLocale::ShortFormat)),
+                             .arg(name, QLocale().toString(when, QLocale::ShortFormat)),
                          QMessageBox::Yes | QMessageBox::No, this);
     question.setDefaultButton(QMessageBox::Yes);
     if (question.exec() == QMessageBox::Yes)

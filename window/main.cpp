@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "command_line.h"
@@ -16,7 +17,9 @@
 
 namespace {
 
-constexpr const char* kNoDesktop = "Quillwright needs a graphical desktop: ";
+const std::string kNoDesktopText =
+    std::string(quillwright::build::kAppName) + " needs a graphical desktop: ";
+const char* const kNoDesktop = kNoDesktopText.c_str();
 
 // A display that is named but cannot be opened (a stale DISPLAY, a display whose server is
 // gone, a compositor that is not running) makes Qt end the process with a terse message of its
@@ -121,6 +124,10 @@ int main(int argc, char** argv)
     // Named as the desktop entry is, so that docks and task bars find its icon and name.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(
         quillwright::build::kAppId.data(), qsizetype(quillwright::build::kAppId.size())));
+    const QString name = QString::fromUtf8(quillwright::build::kAppName.data(),
+                                           qsizetype(quillwright::build::kAppName.size()));
+    QCoreApplication::setOrganizationName(name);
+    QCoreApplication::setApplicationName(name);
     const std::unique_ptr<QApplication> application = startApplication(argc, argv);
     QApplication& app = *application;
     const auto command = quillwright::window::parseCommandLine(app.arguments());

@@ -4,16 +4,20 @@
 #include <QDir>
 #include <QSettings>
 
+#include "quillwright/build_info.h"
+
 namespace quillwright::window {
 
 namespace {
 
 const QString kKey = QStringLiteral("recentFiles");
+// The names the program gives Qt as its organisation and application, taken from the build
+// here too: test programs, whose own names differ, use the same file.
+const QString kName = QString::fromUtf8(build::kAppName.data(), qsizetype(build::kAppName.size()));
 
 void store(const QStringList& paths)
 {
-    QSettings stored(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillwright"),
-                     QStringLiteral("Quillwright"));
+    QSettings stored(QSettings::IniFormat, QSettings::UserScope, kName, kName);
     stored.setValue(kKey, paths);
 }
 
@@ -21,8 +25,7 @@ void store(const QStringList& paths)
 
 QStringList RecentFiles::list()
 {
-    const QSettings stored(QSettings::IniFormat, QSettings::UserScope,
-                           QStringLiteral("Quillwright"), QStringLiteral("Quillwright"));
+    const QSettings stored(QSettings::IniFormat, QSettings::UserScope, kName, kName);
     return stored.value(kKey).toStringList().mid(0, kMaximum);
 }
 
