@@ -121,13 +121,13 @@ int main(int argc, char** argv)
     // A file-size limit then fails the write, which is reported, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    // Named as the desktop entry is, so that docks and task bars find its icon and name.
-    QGuiApplication::setDesktopFileName(QString::fromUtf8(
-        quillwright::build::kAppId.data(), qsizetype(quillwright::build::kAppId.size())));
     const QString name = QString::fromUtf8(quillwright::build::kAppName.data(),
                                            qsizetype(quillwright::build::kAppName.size()));
     QCoreApplication::setOrganizationName(name);
     QCoreApplication::setApplicationName(name);
+    // Named as the desktop entry is, so that docks and task bars find its icon and name.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(
+        quillwright::build::kAppId.data(), qsizetype(quillwright::build::kAppId.size())));
     const std::unique_ptr<QApplication> application = startApplication(argc, argv);
     QApplication& app = *application;
     const auto command = quillwright::window::parseCommandLine(app.arguments());
