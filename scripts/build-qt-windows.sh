@@ -121,7 +121,7 @@ if ! apt-get source --print-uris "qt6-base=$qt_version" >/dev/null 2>&1; then
   } | "${as_root[@]}" tee "$src_list.new" >/dev/null
   "${as_root[@]}" mv "$src_list.new" "$src_list"
   echo "Added source entries: $src_list"
-  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" "${qw_apt_get[@]}" update -qq
 fi
 
 work="$cache_root/work-$key_hash"

@@ -23,10 +23,9 @@ targets=("$@")
 
 build="$QW_ROOT/build-fuzz"
 if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$QW_ROOT" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DQUILLWRIGHT_FUZZ=ON -DBUILD_TESTING=OFF
+  cmake -S "$QW_ROOT" --preset fuzz
 fi
-cmake --build "$build" -j "$(nproc)" --target quillwright_fuzzers
+(cd "$QW_ROOT" && cmake --build --preset fuzz -j "$(nproc)")
 
 failed=()
 for t in "${targets[@]}"; do

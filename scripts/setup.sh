@@ -16,6 +16,12 @@ qw_packages=(
   fonts-liberation
 )
 
+# Two of these scripts started together both install: the second waits (up to 10 minutes) for
+# the first instead of failing on apt's locks. apt-get waits for dpkg's lock when told to, but
+# not for the package lists' lock that update takes, so our scripts also take turns on the
+# lists folder itself (flock, which apt's own locks do not touch).
+qw_apt_get=(flock -w 600 /var/lib/apt/lists apt-get -o DPkg::Lock::Timeout=600)
+
 # qw_install_missing PACKAGE...: installs those of the packages that are not installed yet.
 qw_install_missing() {
   local missing=() p
@@ -35,8 +41,9 @@ qw_install_missing() {
     as_root=(sudo)
   fi
   echo "Installing: ${missing[*]}"
-  if ! { "${as_root[@]}" apt-get update -qq &&
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" $install; }; then
+  if ! { "${as_root[@]}" "${qw_apt_get[@]}" update -qq &&
+    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" "${qw_apt_get[@]}" install -y \
+      --no-install-recommends "${missing[@]}"; }; then
     echo "Could not install: ${missing[*]}" >&2
     echo "Install them as root, then run this again:" >&2
     echo "  su -c 'apt-get update && $install'" >&2
@@ -47,11 +54,11 @@ qw_install_missing() {
 qw_build() {
   # QW_WERROR=1 (as .ci/run sets it) makes every warning an error, in this tree from then on.
   local options=()
-  [ -z "${QW_WERROR:-}" ] || options=(-DQUILLWRIGHT_WARNINGS_AS_ERRORS=ON)
+  [ -z "${QW_WERROR:-}" ] || options=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON)
   # A configure that failed part-way leaves build/ without its build system; configure again.
   if [ ! -f "$QW_BUILD/CMakeCache.txt" ] || [ ${#options[@]} -gt 0 ] ||
     { [ ! -f "$QW_BUILD/Makefile" ] && [ ! -f "$QW_BUILD/build.ninja" ]; }; then
-    cmake -S "$QW_ROOT" -B "$QW_BUILD" -DCMAKE_BUILD_TYPE=Release "${options[@]}"
+    cmake -S "$QW_ROOT" --preset default "${options[@]}"
   fi
   cmake --build "$QW_BUILD" -j "$(nproc)"
 }

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the whole wizard for Windows with mingw-w64 (Qt for Windows comes from
 # build-qt-windows.sh, built once into a cache) and runs under wine:
-#   - the core tests and every window test, on Qt's offscreen platform, with the fonts the
-#     Linux build measures with;
-#   - wrapfile.exe against the golden file;
+#   - every test: the core tests, wrapfile.exe against the golden file, and every window test
+#     on Qt's offscreen platform with the fonts the Linux build measures with;
 #   - the real quillwright.exe on a virtual display: typed into, Create File, the bytes compared
 #     with what the Linux program writes for the same keys; the file opened again through the
 #     native file dialog and saved to a folder named in Greek and Japanese.
@@ -18,19 +17,6 @@ qw_windows_build
 # so nothing can fall back to the windows platform unseen.
 (
   unset DISPLAY WAYLAND_DISPLAY
-
-  # wrapfile.exe must wrap the instructions default as the golden file shows it wrapped.
-  work="$WINEPREFIX/wrapfile"
-  mkdir -p "$work"
-  awk 'found && /^\r$/ { exit } found { print } /^\* Loading Information \*\r$/ { getline; found = 1 }' \
-    "$QW_ROOT/tests/data/startup_jun_12_1999.txt" >"$work/expected.txt"
-  tr -d '\r\n' <"$work/expected.txt" >"$work/in.txt"
-  "$QW_WINE" "$QW_WINDOWS_BUILD/bench/wrapfile.exe" "$work/in.txt" "$work/out.txt"
-  if ! cmp "$work/expected.txt" "$work/out.txt"; then
-    echo "wrapfile.exe under wine: output differs from the golden file's instructions" >&2
-    exit 1
-  fi
-  echo "wrapfile.exe under wine: $(wc -l <"$work/out.txt") lines, as in the golden file"
 
   ctest --test-dir "$QW_WINDOWS_BUILD" --output-on-failure -j "$(nproc)"
 )

@@ -5,7 +5,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/setup.sh"
 # Tools the saving cases use to plant access lists, attributes and capabilities (they skip
 # visibly without them).
 qw_install_missing acl attr libcap2-bin e2fsprogs
-ctest --test-dir "$QW_BUILD" --output-on-failure -j "$(nproc)"
+(cd "$QW_ROOT" && ctest --preset default -j "$(nproc)")
 
 # A skipped test says why on the line after GoogleTest's "Skipped" (for example the saving
 # cases that need root to act as other users); count them by reason.

@@ -27,23 +27,16 @@ qw_windows_build() {
     ! grep -q '^QUILLWRIGHT_HOST_TOOLS:' "$QW_WINDOWS_BUILD/CMakeCache.txt"; then
     rm -rf "$QW_WINDOWS_BUILD"
   fi
-  cmake -S "$QW_ROOT" -B "$QW_WINDOWS_BUILD" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$QW_ROOT/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_FIND_ROOT_PATH="$QW_WINDOWS_QT" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
-    -DQUILLWRIGHT_HOST_TOOLS="$QW_BUILD/QuillwrightHostTools.cmake" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR="$(qw_wine_loader)" \
-    -DQUILLWRIGHT_GTEST_SOURCE_DIR=/usr/src/googletest >/dev/null
+  # The preset holds the fixed options (warnings are errors there); what is found on this
+  # machine is named beside it.
+  cmake -S "$QW_ROOT" --preset windows -DCMAKE_FIND_ROOT_PATH="$QW_WINDOWS_QT" \
+    -DQT_HOST_PATH_CMAKE_DIR="/usr/lib/$multiarch/cmake" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$(qw_wine_loader)" >/dev/null
   # Test discovery runs the test programs under wine while building.
   qw_wine_start
-  local log="$QW_WINDOWS_BUILD/last-build.log" targets=()
+  local targets=()
   [ $# -eq 0 ] || targets=(--target "$@")
-  cmake --build "$QW_WINDOWS_BUILD" -j "$(nproc)" "${targets[@]}" 2>&1 | tee "$log"
-  # The Windows build stays as free of warnings as the Linux one.
-  if grep -q 'warning:' "$log"; then
-    echo "The Windows build gave warnings (see above)." >&2
-    return 1
-  fi
+  cmake --build "$QW_WINDOWS_BUILD" -j "$(nproc)" "${targets[@]}"
 }
 
 # The folders holding the compiler's runtime DLLs (libstdc++, libgcc_s, libwinpthread).

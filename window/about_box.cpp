@@ -23,9 +23,10 @@ struct AboutLabel {
 };
 
 const QLatin1StringView kVersion(build::kVersion.data(), build::kVersion.size());
+const QLatin1StringView kName(build::kAppName.data(), build::kAppName.size());
 
 const AboutLabel kLabels[] = {
-    {"lblTitle", "Quillwright", Qt::black, 1080, 240, 3885, 360},
+    {"lblTitle", build::kAppName.data(), Qt::black, 1080, 240, 3885, 360},
     // The version comes from the build.
     {"lblVersion", nullptr, {}, 1080, 600, 3885, 225},
     {"lblDescription",
@@ -79,7 +80,7 @@ frmAbout::frmAbout(const QIcon& icon)
     (void)registered;
     setObjectName(QStringLiteral("frmAbout"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QStringLiteral("About Quillwright:"));
+    setWindowTitle(QStringLiteral("About %1:").arg(kName));
     setWindowIcon(icon);
     setFixedSize(twipsToPixels(0, 0, 5430, 4110).size());
 
@@ -90,7 +91,7 @@ frmAbout::frmAbout(const QIcon& icon)
     picture->setLineWidth(2);
     picture->setPixmap(icon.pixmap(32, 32));
     picture->setGeometry(twipsToPixels(240, 240, 540, 540));
-    picture->setAccessibleName(QStringLiteral("Quillwright icon"));
+    picture->setAccessibleName(QStringLiteral("%1 icon").arg(kName));
     picture->setAccessibleDescription(
         QStringLiteral("A grey sword pointing down, with a golden crossguard"));
 

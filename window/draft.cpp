@@ -195,7 +195,11 @@ DraftKeeper::~DraftKeeper()
 
 QString DraftKeeper::defaultFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    // Where drafts have always been kept: the folder Qt names after the program's file while
+    // the application has no name of its own. Now that it has, Qt's application data folder
+    // would be another.
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("quillwright"));
 }
 
 void DraftKeeper::changed()

@@ -21,6 +21,7 @@
 #include "binding.h"
 #include "design_style.h"
 #include "placement.h"
+#include "quillwright/build_info.h"
 
 namespace quillwright::window {
 
@@ -39,7 +40,7 @@ Form1::Form1(ScratchFile scratch, QWidget* parent)
     : QMainWindow(parent), m_scratch(std::move(scratch))
 {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(QStringLiteral("Quillwright"));
+    setWindowTitle(QString::fromUtf8(build::kAppName.data(), qsizetype(build::kAppName.size())));
     setWindowIcon(applicationIcon());
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);

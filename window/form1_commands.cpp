@@ -21,6 +21,7 @@
 #include "about_box.h"
 #include "command_line.h"
 #include "design_style.h"
+#include "quillwright/build_info.h"
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_open.h"
@@ -29,7 +30,8 @@ namespace quillwright::window {
 
 namespace {
 
-const QString kCaption = QStringLiteral("Quillwright");
+const QString kCaption =
+    QString::fromUtf8(build::kAppName.data(), qsizetype(build::kAppName.size()));
 
 // The one local file a drag carries, or an empty string.
 QString draggedFile(const QMimeData* data)

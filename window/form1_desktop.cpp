@@ -15,6 +15,7 @@
 #include "accessibility.h"
 #include "command_line.h"
 #include "form1.h"
+#include "quillwright/build_info.h"
 #include "recent_files.h"
 
 namespace quillwright::window {
@@ -119,8 +120,10 @@ void Form1::offerDraft()
                            .arg(QLocale().toString(drafts[i].when, QLocale::ShortFormat));
         if (drafts.size() > 1)
             text += tr(" (Draft %1 of %2, newest first.)").arg(i + 1).arg(drafts.size());
-        QMessageBox question(QMessageBox::Question, QStringLiteral("Quillwright"),
-                             text + tr("\n\nBring it back?"), QMessageBox::NoButton, this);
+        QMessageBox question(
+            QMessageBox::Question,
+            QString::fromUtf8(build::kAppName.data(), qsizetype(build::kAppName.size())),
+            text + tr("\n\nBring it back?"), QMessageBox::NoButton, this);
         QPushButton* restore = question.addButton(tr("&Restore"), QMessageBox::AcceptRole);
         QPushButton* later = question.addButton(tr("&Not Now"), QMessageBox::RejectRole);
         QPushButton* discard = question.addButton(tr("&Discard"), QMessageBox::DestructiveRole);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "command_line.h"
@@ -19,7 +20,9 @@
 
 namespace {
 
-constexpr const char* kNoDesktop = "Quillwright needs a graphical desktop: ";
+const std::string kNoDesktopText =
+    std::string(quillwright::build::kAppName) + " needs a graphical desktop: ";
+const char* const kNoDesktop = kNoDesktopText.c_str();
 
 // A display that is named but cannot be opened (a stale DISPLAY, a display whose server is
 // gone, a compositor that is not running) makes Qt end the process with a terse message of its
@@ -134,6 +137,10 @@ int main(int argc, char** argv)
     // A file-size limit then fails the write, which is reported, instead of ending the program.
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
+    const QString name = QString::fromUtf8(quillwright::build::kAppName.data(),
+                                           qsizetype(quillwright::build::kAppName.size()));
+    QCoreApplication::setOrganizationName(name);
+    QCoreApplication::setApplicationName(name);
     // Named as the desktop entry is, so that docks and task bars find its icon and name.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(
         quillwright::build::kAppId.data(), qsizetype(quillwright::build::kAppId.size())));
@@ -168,7 +175,7 @@ int main(int argc, char** argv)
     if (!command.file.isEmpty()) {
         window.openFile(command.file);
     } else if (!command.refusal.isEmpty()) {
-        QMessageBox box(QMessageBox::Warning, QStringLiteral("Quillwright"), command.refusal,
+        QMessageBox box(QMessageBox::Warning, QCoreApplication::applicationName(), command.refusal,
                         QMessageBox::Ok, &window);
         box.exec();
     } else {

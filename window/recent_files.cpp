@@ -14,19 +14,23 @@
 
 #include "quillwright/private_folder.h"
 
+#include "quillwright/build_info.h"
+
 namespace quillwright::window {
 
 namespace {
 
 const QString kKey = QStringLiteral("recentFiles");
+// The names the program gives Qt as its organisation and application, taken from the build
+// here too: test programs, whose own names differ, use the same file.
+const QString kName = QString::fromUtf8(build::kAppName.data(), qsizetype(build::kAppName.size()));
 
 // The list says which files the author works on: the settings file is the author's alone (0600)
 // in a folder only the author can enter (0700), and nothing is stored in a folder that is a
 // link or another user's.
 void store(const QStringList& paths)
 {
-    QSettings stored(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillwright"),
-                     QStringLiteral("Quillwright"));
+    QSettings stored(QSettings::IniFormat, QSettings::UserScope, kName, kName);
     const QFileInfo file(stored.fileName());
 #ifdef Q_OS_WIN
     const std::filesystem::path folderPath(file.absolutePath().toStdWString());
@@ -53,8 +57,7 @@ void store(const QStringList& paths)
 
 QStringList RecentFiles::list()
 {
-    const QSettings stored(QSettings::IniFormat, QSettings::UserScope,
-                           QStringLiteral("Quillwright"), QStringLiteral("Quillwright"));
+    const QSettings stored(QSettings::IniFormat, QSettings::UserScope, kName, kName);
     return stored.value(kKey).toStringList().mid(0, kMaximum);
 }
 

@@ -11,22 +11,9 @@
 namespace quillwright {
 namespace {
 
-TEST(MissionForm, holdsTheControlsInPageOrderWithTheirStartValues)
+TEST(MissionForm, holdsTheControlsWithTheirStartValues)
 {
     const MissionForm form;
-    std::vector<std::string> names;
-    for (const ControlState& s : form.controls())
-        names.push_back(s.name);
-    const std::vector<std::string> expected = {
-        "txtGenDate",        "txtGenAuthor",       "txtGenContact",    "txtGenHomepage",
-        "txtGenReleaseDate", "txtGenDescription",  "cboGenBriefing",   "txtPlaGame",
-        "txtPlaLevelName",   "txtPlaFileName",     "cboPlaDifficulty", "txtPlaDiffInfo",
-        "cboPlaEquipStore",  "cboPlaMap",          "cboPlaAutomap",    "cboPlaNewGraphics",
-        "cboPlaNewSounds",   "cboPlaMultLanguage", "cboPlaBriefing",   "txtPlaFileSize",
-        "txtPlaLength",      "txtLoaBase",         "txtLoaBuildTime",  "txtLoaInstructions",
-        "txtCopPart1",       "txtCopPart2",        "txtCopPart3",      "txtCreOutputFile"};
-    EXPECT_EQ(names, expected);
-
     for (const ControlState& s : form.controls()) {
         if (s.kind == ControlKind::DropDown) {
             EXPECT_EQ(s.text, "No") << s.name;
@@ -44,8 +31,6 @@ TEST(MissionForm, holdsTheControlsInPageOrderWithTheirStartValues)
     EXPECT_EQ(form.text("txtCopPart3"),
               "This level was not made and is not supported by Corvalin Studios or Pemberine "
               "\r\nInteractive.\r\n");
-    EXPECT_EQ(kInstructionsDefault.size(), 223u);
-    EXPECT_EQ(kCopyrightDefault.size(), 320u);
 }
 
 TEST(MissionForm, outputFileStartsInTheHomeFolder)

@@ -435,8 +435,12 @@ private slots:
         const QString folder = home.filePath(QStringLiteral("drafts"));
         DraftWindow f(folder);
         QSignalSpy said(f.window->draftKeeper(), &DraftKeeper::trouble);
-        f.window->form().setText("txtGenDescription",
-                                 std::string(std::size_t(DraftKeeper::kMaxSize), 'x'));
+        // In lines, as a long paste has them: one line of that size takes the box minutes to lay
+        // out.
+        std::string lines;
+        while (lines.size() <= std::size_t(DraftKeeper::kMaxSize))
+            lines += std::string(78, 'x') + "\r\n";
+        f.window->form().setText("txtGenDescription", lines);
         f.window->draftKeeper()->saveNow();
         QCOMPARE(said.size(), 1);
         QVERIFY(said.front().front().toString().contains(
