@@ -317,7 +317,26 @@ private slots:
              true,
              {}},
             {"-- as a name", "--", "-", {"quillwright", "--", "--"}, true, {}},
-            {"newline", "two\nlines.txt", "two", {"quillwright", "two\nlines.txt"}, true, {}},
+            // The one-line output path box would show these with a space, and Create File would
+            // write there.
+            {"line break",
+             "two\nlines.txt",
+             "two lines.txt",
+             {"quillwright", "two\nlines.txt"},
+             false,
+             QStringLiteral("\"two\\x0alines.txt\" was not opened")},
+            {"line separator",
+             "two\xE2\x80\xA8lines.txt",
+             "two lines.txt",
+             {"quillwright", "--", "two\xE2\x80\xA8lines.txt"},
+             false,
+             QStringLiteral("holds a line break, which the one-line output path box cannot show")},
+            {"line break at the end",
+             "end.txt\r\n",
+             "end.txt",
+             {"quillwright", "end.txt\r\n"},
+             false,
+             QStringLiteral("end.txt\\x0d\\x0a\"")},
             {"path of 4,101 bytes",
              {},
              "m.txt",
@@ -348,6 +367,7 @@ private slots:
             } else {
                 QVERIFY2(line.file.isEmpty(), c.name);
                 QVERIFY2(line.refusal.contains(c.said), qPrintable(line.refusal));
+                const std::string pathBefore = f.window->form().text("txtCreOutputFile");
                 // As the file dialog, a drop or the recent list hands the name over: decoded.
                 const QString decoded = QFile::decodeName(c.arguments.back());
                 bool opened = true;
@@ -358,6 +378,7 @@ private slots:
                 QVERIFY2(caught.text.contains(QStringLiteral("was not opened")),
                          qPrintable(caught.text));
                 QCOMPARE(f.window->form().text("txtGenAuthor"), "");
+                QCOMPARE(f.window->form().text("txtCreOutputFile"), pathBefore);
             }
             QDir::setCurrent(previous);
         }
