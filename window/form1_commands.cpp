@@ -199,7 +199,7 @@ bool Form1::openFile(const QString& path)
     // The choice handlers are followChoice for their own box; the others need nothing.
     ApplyMissionFile(m_form, read, [this](Field field) { followChoice(m_form, field); });
     // Create File then writes the file back where it came from.
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = absoluteName(path);
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());
     m_known.reset();
     if (read.identity)

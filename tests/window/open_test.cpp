@@ -384,6 +384,48 @@ private slots:
         }
     }
 
+    // The system goes up from where a link leads: the path is kept as given, never tidied by
+    // its letters, so that Create File and the recent list reach the file that was opened and
+    // not the decoy at the tidied path.
+    void pathThroughALinkIsKeptAsGiven()
+    {
+        clearRecentFiles();
+        WindowFixture f;
+        QVERIFY(QDir(f.folder.path()).mkpath(QStringLiteral("real/sub")));
+        QVERIFY(QFile::link(QStringLiteral("real/sub"), f.path(QStringLiteral("link"))));
+        const auto authored = [](const char* author) {
+            return golden().replace("Author                  : Not Entered",
+                                    QByteArray("Author                  : ") + author);
+        };
+        writeFile(f.path(QStringLiteral("real/m.txt")), authored("Named"));
+        writeFile(f.path(QStringLiteral("m.txt")), authored("Decoy"));
+        const QString given = f.path(QStringLiteral("link/../m.txt"));
+
+        QVERIFY(f.window->openFile(given));
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Named");
+        QCOMPARE(f.window->form().text("txtCreOutputFile"), given.toStdString());
+        QCOMPARE(RecentFiles::list().value(0), given);
+        f.window->form().setText("txtGenAuthor", "Changed");
+        const CaughtMessage caught = answerMessages([&] { f.window->cmdCreateFile_Click(); });
+        QCOMPARE(caught.count, 0);
+        QCOMPARE(readFile(f.path(QStringLiteral("real/m.txt"))), authored("Changed"));
+        QCOMPARE(readFile(f.path(QStringLiteral("m.txt"))), authored("Decoy"));
+        QCOMPARE(RecentFiles::list().value(0), given);
+
+        // From the command line, relative to the working folder.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(f.folder.path()));
+        const CommandLine line = parseCommandLine({"quillwright", "link/../m.txt"});
+        const bool opened = f.window->openFile(line.file);
+        QDir::setCurrent(previous);
+        QVERIFY(opened);
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Changed");
+        // The working folder as the system names it, links resolved.
+        QCOMPARE(f.window->form().text("txtCreOutputFile"),
+                 QDir(f.folder.path()).canonicalPath().toStdString() + "/link/../m.txt");
+        clearRecentFiles();
+    }
+
     void droppedNameThatIsNotTextIsRefused()
     {
         WindowFixture f;
