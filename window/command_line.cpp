@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "quillwright/build_info.h"
+#include "quillwright/mission_form.h"
 #include "quillwright/paths.h"
 
 namespace quillwright::window {
@@ -71,14 +72,38 @@ QCommandLineParser& describeOptions(QCommandLineParser& parser)
 
 }  // namespace
 
+QString absoluteName(const QString& path)
+{
+    // Tidying "folder/../" away by the letters would be wrong where the folder is a link: the
+    // system goes up from where the link leads.
+    return QDir::isRelativePath(path) ? QDir::current().filePath(path) : path;
+}
+
 QString shownName(const QString& path)
 {
-    const std::string utf8 = QDir::toNativeSeparators(path).toStdString();
-    return QString::fromStdString(elideMiddle(utf8));
+    // Control characters and the other line ends are shown by their code, so that the message
+    // names the file on one line and shows what sets it apart.
+    QString visible;
+    for (const QChar c : QDir::toNativeSeparators(path)) {
+        const char16_t code = c.unicode();
+        if (code < 0x20 || code == 0x7F || code == 0x85)
+            visible += QStringLiteral("\\x%1").arg(int(code), 2, 16, QLatin1Char('0'));
+        else if (code == 0x2028 || code == 0x2029)
+            visible += QStringLiteral("\\u%1").arg(int(code), 4, 16, QLatin1Char('0'));
+        else
+            visible += c;
+    }
+    return QString::fromStdString(elideMiddle(visible.toStdString()));
 }
 
 QString nameRefusal(const QString& path)
 {
+    // The output path box holds one line; a name it would change there is one Create File
+    // would write to instead of the file opened.
+    const std::string boxed = QDir::toNativeSeparators(absoluteName(path)).toStdString();
+    if (asOneLine(boxed) != boxed)
+        return tr("Its path holds a line break, which the one-line output path box cannot show, "
+                  "so Create File would write to another name. Rename the file to open it.");
     if (path.contains(QChar::ReplacementCharacter))
         return tr("Its name holds bytes that are not text in this system's encoding (shown as "
                   "\uFFFD), so it cannot be told apart from another file's name. Rename the file "

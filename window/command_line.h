@@ -29,6 +29,10 @@ CommandLine parseCommandLine(const QList<QByteArray>& arguments);
 // cannot be opened as exactly the file it names; empty when it can.
 QString nameRefusal(const QString& path);
 
+// `path` made absolute, as the output path box and the recent list keep it: a relative one has
+// the working folder put in front, and nothing else is changed.
+QString absoluteName(const QString& path);
+
 // A path as messages show it: a long one cut in the middle, so that the box fits the screen.
 QString shownName(const QString& path);
 

@@ -93,7 +93,7 @@ private:
     void showFrame(int index);
     void connectControls();
     void acceptFileDrops(QWidget* widget);
-    void showPreview(const QString& path);
+    void showPreview();
     void rememberFileTexts();
     bool mayReplaceChanges(const QString& path);
     void endProgram();

@@ -81,7 +81,7 @@ void Form1::cmdCreateFile_Click()
              QMessageBox::Warning);
         return;
     }
-    showPreview(QString::fromStdString(path));
+    showPreview();
     rememberFileTexts();
     if (!outcome.ok())
         tell(QString::fromStdString(describe(*outcome.error)), QMessageBox::Warning);
@@ -121,18 +121,25 @@ bool Form1::askToReplace(const Error& question)
                     tr("&Replace"), QMessageBox::AcceptRole);
 }
 
-// Shows the file as it now stands on disk.
-void Form1::showPreview(const QString& path)
+// Shows the file just written as it now stands on disk; nothing once its path leads to any
+// other file (another user may swap a FIFO or a file of their own in at the path), and the
+// read never waits on what stands there.
+void Form1::showPreview()
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_preview->setPlainText(
-            tr("(The file was written but could not be read back: %1)").arg(file.errorString()));
+    std::error_code error;
+    std::optional<std::string> bytes;
+    if (m_known && m_known->seen == Seen::Written)
+        bytes = readKnownFile(*m_known, error);
+    if (error) {
+        m_preview->setPlainText(tr("(The file was written but could not be read back: %1)")
+                                    .arg(QString::fromStdString(error.message())));
         return;
     }
-    const QByteArray bytes = file.readAll();
-    QString text = QString::fromStdString(
-        fromCp1252(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size()))));
+    if (!bytes) {
+        m_preview->clear();
+        return;
+    }
+    QString text = QString::fromStdString(fromCp1252(*bytes));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_preview->setPlainText(text);
     m_preview->moveCursor(QTextCursor::Start);
@@ -199,7 +206,7 @@ bool Form1::openFile(const QString& path)
     // The choice handlers are followChoice for their own box; the others need nothing.
     ApplyMissionFile(m_form, read, [this](Field field) { followChoice(m_form, field); });
     // Create File then writes the file back where it came from.
-    const QString absolute = QFileInfo(path).absoluteFilePath();
+    const QString absolute = absoluteName(path);
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());
     m_known.reset();
     if (read.identity)

@@ -72,7 +72,7 @@ void Form1::noteWriteOutcome(bool written, const QString& path)
     if (!written)
         return;
     nameFileInCaption(path);
-    RecentFiles::add(QFileInfo(path).absoluteFilePath());
+    RecentFiles::add(absoluteName(path));
     m_recentMenu->setEnabled(true);
     if (m_draft)
         m_draft->settle();

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 #include <QStringList>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,12 @@
 #include "design_style.h"
 #include "form1.h"
 #include "quillwright/build_info.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+
+#include <shellapi.h>
+#endif
 
 namespace {
 
@@ -152,12 +159,22 @@ int main(int argc, char** argv)
     QApplication& app = *application;
     QList<QByteArray> ours;
 #ifdef Q_OS_WIN
-    // There the arguments Qt left are read from the system's UTF-16 command line; what follows
-    // "--" comes in the code page.
-    for (const QString& argument : app.arguments())
-        ours << argument.toUtf8();
+    // argv holds the arguments in the code page, which cannot hold every name: each one Qt
+    // left, and each name after "--", is taken from the system's UTF-16 command line, where it
+    // stands at the same place. Should the two be split differently, argv is all there is.
+    int wideCount = 0;
+    LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &wideCount);
+    const auto exactly = [&](char* argument) {
+        const int at = int(std::find(argv, argv + argc, argument) - argv);
+        if (wide && wideCount == argc && at < argc)
+            return QString::fromWCharArray(wide[at]).toUtf8();
+        return QString::fromLocal8Bit(argument).toUtf8();
+    };
+    for (int i = 0; i < qtCount; ++i)
+        ours << exactly(qtArguments[std::size_t(i)]);
     for (int i = optionsEnd; i < argc; ++i)
-        ours << QString::fromLocal8Bit(argv[i]).toUtf8();
+        ours << exactly(argv[i]);
+    ::LocalFree(wide);
 #else
     for (int i = 0; i < qtCount; ++i)
         ours << QByteArray(qtArguments[std::size_t(i)]);

@@ -63,7 +63,8 @@ QStringList RecentFiles::list()
 
 void RecentFiles::add(const QString& path)
 {
-    const QString native = QDir::toNativeSeparators(QDir::cleanPath(path));
+    // Kept as given: "link/../" tidied away by its letters would name another file.
+    const QString native = QDir::toNativeSeparators(path);
     QStringList paths = list();
     paths.removeAll(native);
     paths.prepend(native);
@@ -73,7 +74,7 @@ void RecentFiles::add(const QString& path)
 void RecentFiles::remove(const QString& path)
 {
     QStringList paths = list();
-    paths.removeAll(QDir::toNativeSeparators(QDir::cleanPath(path)));
+    paths.removeAll(QDir::toNativeSeparators(path));
     store(paths);
 }
 

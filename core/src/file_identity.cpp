@@ -2,8 +2,10 @@
 #include "quillwright/file_identity.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "quillwright/paths.h"
+#include "read_file.h"
 
 namespace quillwright {
 
@@ -13,6 +15,25 @@ std::optional<KnownFile> knowFile(const std::string& path, Seen seen)
     if (!identity)
         return std::nullopt;
     return KnownFile{path, *identity, seen};
+}
+
+std::optional<std::string> readKnownFile(const KnownFile& known, std::error_code& error)
+{
+    error.clear();
+    // The known file was a regular file of this size: anything else is not it, and is left
+    // unread.
+    reading::FileBytes read =
+        reading::readRegularFile(pathFromUtf8(known.path), known.identity.size);
+    if (read.error == Errc::NotRegularFile || read.error == Errc::TooLarge ||
+        read.error == std::errc::is_a_directory)
+        return std::nullopt;
+    if (read.error) {
+        error = read.error;
+        return std::nullopt;
+    }
+    if (!read.identity || !(*read.identity == known.identity))
+        return std::nullopt;
+    return std::move(read.bytes);
 }
 
 FileCheck FileCheck::forPath(const std::optional<KnownFile>& known, std::string_view path)

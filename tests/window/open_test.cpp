@@ -317,7 +317,26 @@ private slots:
              true,
              {}},
             {"-- as a name", "--", "-", {"quillwright", "--", "--"}, true, {}},
-            {"newline", "two\nlines.txt", "two", {"quillwright", "two\nlines.txt"}, true, {}},
+            // The one-line output path box would show these with a space, and Create File would
+            // write there.
+            {"line break",
+             "two\nlines.txt",
+             "two lines.txt",
+             {"quillwright", "two\nlines.txt"},
+             false,
+             QStringLiteral("\"two\\x0alines.txt\" was not opened")},
+            {"line separator",
+             "two\xE2\x80\xA8lines.txt",
+             "two lines.txt",
+             {"quillwright", "--", "two\xE2\x80\xA8lines.txt"},
+             false,
+             QStringLiteral("holds a line break, which the one-line output path box cannot show")},
+            {"line break at the end",
+             "end.txt\r\n",
+             "end.txt",
+             {"quillwright", "end.txt\r\n"},
+             false,
+             QStringLiteral("end.txt\\x0d\\x0a\"")},
             {"path of 4,101 bytes",
              {},
              "m.txt",
@@ -348,6 +367,7 @@ private slots:
             } else {
                 QVERIFY2(line.file.isEmpty(), c.name);
                 QVERIFY2(line.refusal.contains(c.said), qPrintable(line.refusal));
+                const std::string pathBefore = f.window->form().text("txtCreOutputFile");
                 // As the file dialog, a drop or the recent list hands the name over: decoded.
                 const QString decoded = QFile::decodeName(c.arguments.back());
                 bool opened = true;
@@ -358,9 +378,52 @@ private slots:
                 QVERIFY2(caught.text.contains(QStringLiteral("was not opened")),
                          qPrintable(caught.text));
                 QCOMPARE(f.window->form().text("txtGenAuthor"), "");
+                QCOMPARE(f.window->form().text("txtCreOutputFile"), pathBefore);
             }
             QDir::setCurrent(previous);
         }
+    }
+
+    // The system goes up from where a link leads: the path is kept as given, never tidied by
+    // its letters, so that Create File and the recent list reach the file that was opened and
+    // not the decoy at the tidied path.
+    void pathThroughALinkIsKeptAsGiven()
+    {
+        clearRecentFiles();
+        WindowFixture f;
+        QVERIFY(QDir(f.folder.path()).mkpath(QStringLiteral("real/sub")));
+        QVERIFY(QFile::link(QStringLiteral("real/sub"), f.path(QStringLiteral("link"))));
+        const auto authored = [](const char* author) {
+            return golden().replace("Author                  : Not Entered",
+                                    QByteArray("Author                  : ") + author);
+        };
+        writeFile(f.path(QStringLiteral("real/m.txt")), authored("Named"));
+        writeFile(f.path(QStringLiteral("m.txt")), authored("Decoy"));
+        const QString given = f.path(QStringLiteral("link/../m.txt"));
+
+        QVERIFY(f.window->openFile(given));
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Named");
+        QCOMPARE(f.window->form().text("txtCreOutputFile"), given.toStdString());
+        QCOMPARE(RecentFiles::list().value(0), given);
+        f.window->form().setText("txtGenAuthor", "Changed");
+        const CaughtMessage caught = answerMessages([&] { f.window->cmdCreateFile_Click(); });
+        QCOMPARE(caught.count, 0);
+        QCOMPARE(readFile(f.path(QStringLiteral("real/m.txt"))), authored("Changed"));
+        QCOMPARE(readFile(f.path(QStringLiteral("m.txt"))), authored("Decoy"));
+        QCOMPARE(RecentFiles::list().value(0), given);
+
+        // From the command line, relative to the working folder.
+        const QString previous = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(f.folder.path()));
+        const CommandLine line = parseCommandLine({"quillwright", "link/../m.txt"});
+        const bool opened = f.window->openFile(line.file);
+        QDir::setCurrent(previous);
+        QVERIFY(opened);
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Changed");
+        // The working folder as the system names it, links resolved.
+        QCOMPARE(f.window->form().text("txtCreOutputFile"),
+                 QDir(f.folder.path()).canonicalPath().toStdString() + "/link/../m.txt");
+        clearRecentFiles();
     }
 
     void droppedNameThatIsNotTextIsRefused()

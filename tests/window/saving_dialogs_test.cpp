@@ -1,12 +1,26 @@
 // SPDX-License-Identifier: MIT
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#endif
 
 #include "gui_support.h"
 #include "quillwright/cp1252.h"
@@ -47,6 +61,26 @@ QByteArray utf16(const QByteArray& marked, bool bigEndian)
     }
     return bytes;
 }
+
+// Runs `run` once, when `watched` is first sent an event of `type`, before the event is handled.
+class OnFirstEvent : public QObject {
+public:
+    OnFirstEvent(QObject* watched, QEvent::Type type, std::function<void()> run)
+        : m_type(type), m_run(std::move(run))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == m_type && m_run)
+            std::exchange(m_run, {})();
+        return false;
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_run;
+};
 
 }  // namespace
 
@@ -170,6 +204,78 @@ private slots:
                                                   "were just asked about")),
                  qPrintable(texts[1]));
         QCOMPARE(readFile(secret), QByteArray("private notes\n"));
+    }
+#endif
+
+#ifdef Q_OS_UNIX
+    // Right after the write, before the preview reads the path again, another user in a shared
+    // folder renames something of their own over the file: the preview neither waits on it nor
+    // shows it as what the file looks like.
+    void previewShowsOnlyTheFileWritten_data()
+    {
+        QTest::addColumn<QString>("swapped");
+        QTest::newRow("nothing swapped") << QString();
+        QTest::newRow("a FIFO with a writer waiting") << QStringLiteral("fifo");
+        QTest::newRow("another file") << QStringLiteral("file");
+    }
+
+    void previewShowsOnlyTheFileWritten()
+    {
+        QFETCH(QString, swapped);
+        // The writer may find the FIFO opened and closed again by the time it writes.
+        std::signal(SIGPIPE, SIG_IGN);
+        WindowFixture f;
+        const QString path = f.path(QStringLiteral("mission.txt"));
+        const QByteArray target = QFile::encodeName(path);
+        const QByteArray spare = QFile::encodeName(f.path(QStringLiteral("theirs")));
+        const QByteArray theirs = "Author                  : Someone else\r\n";
+        if (swapped == QStringLiteral("fifo"))
+            QCOMPARE(::mkfifo(spare.constData(), 0666), 0);
+        else if (swapped == QStringLiteral("file"))
+            writeFile(f.path(QStringLiteral("theirs")), theirs);
+        f.window->form().setText("txtCreOutputFile", path.toStdString());
+
+        // The caption names the file once it is written, before the preview is filled.
+        std::atomic<bool> inPlace = false;
+        std::atomic<bool> done = false;
+        const OnFirstEvent swap(f.window.get(), QEvent::WindowTitleChange, [&] {
+            if (!swapped.isEmpty())
+                inPlace = ::rename(spare.constData(), target.constData()) == 0;
+        });
+        std::thread writer([&] {
+            while (!done) {
+                if (inPlace && swapped == QStringLiteral("fifo")) {
+                    // Succeeds only once someone opens the FIFO to read.
+                    const int fd = ::open(target.constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        [[maybe_unused]] const auto n = ::write(fd, theirs.data(), theirs.size());
+                        ::close(fd);
+                        return;
+                    }
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+        QElapsedTimer clock;
+        clock.start();
+        const CaughtMessage caught = answerMessages([&] { f.window->cmdCreateFile_Click(); });
+        const qint64 took = clock.elapsed();
+        done = true;
+        writer.join();
+
+        QCOMPARE(caught.count, 0);
+        QVERIFY2(took < 2000, qPrintable(QString::number(took)));
+        const QString shown = f.widget<QTextEdit>("rtfOutputFile")->toPlainText();
+        if (swapped.isEmpty()) {
+            const QByteArray written = readFile(path);
+            QCOMPARE(shown, QString::fromStdString(
+                                fromCp1252(std::string_view(
+                                    written.constData(), static_cast<std::size_t>(written.size()))))
+                                .replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+        } else {
+            QVERIFY(inPlace);
+            QCOMPARE(shown, QString());
+        }
     }
 #endif
 

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "quillwright/error.h"
@@ -27,6 +28,12 @@ struct KnownFile {
 
 // The file at `path` (UTF-8) as it stands now; nothing when there is none.
 std::optional<KnownFile> knowFile(const std::string& path, Seen seen);
+
+// The bytes of the file at `known.path` (UTF-8) while it is still the very file `known` names,
+// as it stood then. Nothing waits: whatever else stands at the path now (a FIFO, a device,
+// another file, the same file changed since) gives nothing. `error` is set only when the path
+// could not be read at all.
+std::optional<std::string> readKnownFile(const KnownFile& known, std::error_code& error);
 
 // The user's "replace it anyway" to one question about one file, as that file stood.
 struct Waiver {
