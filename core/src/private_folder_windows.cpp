@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "file_handle.h"
+#include "quillwright/paths.h"
 
 namespace quillwright {
 
@@ -80,8 +81,9 @@ std::optional<Error> PrivateFolder::write(std::string_view name, std::string_vie
     int fd = -1;
     errno_t error = EEXIST;
     for (int attempt = 0; attempt < 16 && error == EEXIST; ++attempt) {
-        temporary = inFolder(m_path, "." + std::string(name) + "." +
-                                         std::to_string(random() % 1000000000u));
+        std::string temporaryName = ".";
+        temporaryName.append(name).append(".").append(std::to_string(random() % 1000000000u));
+        temporary = inFolder(m_path, temporaryName);
         error = ::_wsopen_s(&fd, temporary.c_str(),
                             _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _SH_DENYNO,
                             _S_IREAD | _S_IWRITE);
