@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "quillwright/mission_form.h"
 
-#include <cstdlib>
-#include <filesystem>
 #include <stdexcept>
 #include <utility>
+
+#include "quillwright/error.h"
+#include "quillwright/output_path.h"
 
 namespace quillwright {
 
@@ -29,19 +30,7 @@ constexpr StartValue kStartValues[] = {
 
 }  // namespace
 
-std::string defaultOutputPath()
-{
-    constexpr std::string_view kName = "Mission-Info.txt";
-#ifdef _WIN32
-    return "C:\\" + std::string(kName);
-#else
-    // Without drive letters, the user's home takes the place of C:\; the root if there is none.
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path folder =
-        home && std::filesystem::path(home).is_absolute() ? home : "/";
-    return (folder / kName).string();
-#endif
-}
+std::string defaultOutputPath() { return utf8(defaultOutputFolder() / "Mission-Info.txt"); }
 
 MissionForm::MissionForm()
 {
