@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include <cwchar>
 
-#include <knownfolders.h>
-#include <objbase.h>
-#include <shlobj.h>
+// windows.h first: the shell's headers build on it.
 #include <windows.h>
+
+#include <shlobj.h>
 
 #include "quillwright/output_path.h"
 
