@@ -10,6 +10,7 @@
 #include <QStyleFactory>
 #include <QStyleOption>
 
+#include "base_style.h"
 #include "colours.h"
 
 namespace quillwright::window {
@@ -71,7 +72,7 @@ private:
 
 }  // namespace
 
-DesignStyle::DesignStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+DesignStyle::DesignStyle() : QProxyStyle(createBaseStyle()) {}
 
 void DesignStyle::polish(QPalette& palette)
 {
