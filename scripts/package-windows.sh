@@ -233,13 +233,13 @@ echo "Installed program under wine: writes the start-up file exactly"
 strings -el "$shortcut" | grep -q 'Documents$' ||
   { echo "The shortcut does not start in Documents: $(strings -el "$shortcut" | tr '\n' ' ')" >&2; exit 1; }
 rm -f "$docs/MyLevel.txt"
-qw_started "$QW_WINE" start /wait "$(qw_dos_path "$shortcut")"
+# Through its C: path: wine's start finds no shortcut on the Z: drive.
+qw_started "$QW_WINE" start "$("$QW_WINE" winepath -w "$shortcut" | tr -d '\r')"
 xdotool key shift+Tab && sleep 0.3
 xdotool key Right Right Right Right Tab ctrl+a
 xdotool type --delay 30 'MyLevel.txt'
 xdotool key alt+c
 qw_wait_for "$docs/MyLevel.txt"
-running_pid="$QW_PID"
 
 # With the program running, the installer and the uninstaller refuse, changing nothing.
 touch -d '2001-01-01' "$installed/quillwright.exe"
@@ -253,7 +253,6 @@ sleep 5
   { echo "The uninstaller removed a running copy" >&2; exit 1; }
 echo "Installer and uninstaller under wine: a running copy is seen (installer exit code $status), nothing changed"
 qw_exit
-wait "$running_pid" 2>/dev/null || true
 find "$installed" -name 'MyLevel.txt' | grep -q . &&
   { echo "A name without a folder went into the program's folder" >&2; exit 1; }
 rm -f "$docs/MyLevel.txt"

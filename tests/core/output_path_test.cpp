@@ -127,6 +127,10 @@ TEST(OutputPath, relativeNamesNeverUseTheWorkingFolder)
     fs::current_path(elsewhere.path());
     for (const auto& [typed, expected] : cases)
         EXPECT_EQ(outputPathFor(typed, last), expected) << typed;
+#ifdef _WIN32
+    EXPECT_EQ(outputPathFor("MyLevel.txt", "\\\\server\\share\\Missions\\M.txt"),
+              "\\\\server\\share\\Missions\\MyLevel.txt");
+#endif
     EXPECT_EQ(outputPathFor("MyLevel.txt", ""), utf8(fs::path(home) / "MyLevel.txt"));
     // A last file that is not absolute tells nothing about where the author looks.
     EXPECT_EQ(outputPathFor("MyLevel.txt", "Mission-Info.txt"),
