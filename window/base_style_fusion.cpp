@@ -9,4 +9,7 @@ namespace quillwright::window {
 // The same look on every Linux desktop, whatever style its theme would pick.
 QStyle* createBaseStyle() { return QStyleFactory::create(QStringLiteral("Fusion")); }
 
+// Fusion draws every palette.
+QStyle* baseStyleFor(const QPalette&, const QStyle*) { return nullptr; }
+
 }  // namespace quillwright::window

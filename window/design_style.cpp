@@ -76,6 +76,8 @@ DesignStyle::DesignStyle() : QProxyStyle(createBaseStyle()) {}
 
 void DesignStyle::polish(QPalette& palette)
 {
+    if (QStyle* base = baseStyleFor(palette, baseStyle()))
+        setBaseStyle(base);
     QProxyStyle::polish(palette);
     makeGreyedTextReadable(palette);
 }

@@ -28,6 +28,17 @@ private slots:
 #endif
         }
     }
+
+    // Windows' own style would draw its light boxes under a dark palette's light text: once a
+    // palette is dark, Fusion draws.
+    void darkPalettesAreDrawnOnFusion()
+    {
+        initApplicationLook();
+        const auto* design = qobject_cast<const QProxyStyle*>(QApplication::style());
+        QVERIFY(design);
+        PaletteScope dark(darkPalette());
+        QCOMPARE(design->baseStyle()->name(), QStringLiteral("fusion"));
+    }
 };
 
 QTEST_MAIN(BaseStyleTest)

@@ -204,6 +204,9 @@ private slots:
         const QString home = folder.filePath(QStringLiteral("home"));
         qputenv("HOME", QFile::encodeName(home));
 #endif
+        // Read first: under wine the test data's Unix path means another drive once the
+        // working folder is on C:.
+        const QByteArray golden = goldenForToday();
         const QString savedWorking = QDir::currentPath();
         const QString working = folder.filePath(QStringLiteral("working"));
         QDir::setCurrent(working);
@@ -217,16 +220,15 @@ private slots:
             setOutputPath(f, name);
             clickCreate(f);
             const QString inHome = QDir(home).filePath(name);
-            QCOMPARE(readFile(inHome), goldenForToday());
+            QCOMPARE(readFile(inHome), golden);
             QFile::remove(inHome);
 
             const QString opened = folder.filePath(QStringLiteral("missions/Mission-Info.txt"));
-            writeFile(opened, goldenForToday());
+            writeFile(opened, golden);
             QVERIFY(f.window->openFile(opened));
             setOutputPath(f, name);
             clickCreate(f);
-            QCOMPARE(readFile(folder.filePath(QStringLiteral("missions/") + name)),
-                     goldenForToday());
+            QCOMPARE(readFile(folder.filePath(QStringLiteral("missions/") + name)), golden);
             QCOMPARE(QDir(working).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
                      QStringList());
         }
