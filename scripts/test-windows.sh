@@ -4,8 +4,10 @@
 #   - every test: the core tests, wrapfile.exe against the golden file, and every window test
 #     on Qt's offscreen platform with the fonts the Linux build measures with;
 #   - the real quillwright.exe on a virtual display: typed into, Create File, the bytes compared
-#     with what the Linux program writes for the same keys; the file opened again through the
-#     native file dialog and saved to a folder named in Greek and Japanese.
+#     with what the Linux program writes for the same keys, in the user's Documents; the file
+#     opened again through the native file dialog (which starts there) and saved to a folder
+#     named in Greek and Japanese; a name without a folder, typed in a program started in
+#     another working folder, lands in Documents; --version and --help in a console.
 # Exits non-zero when anything fails. Tests that need POSIX show as skipped.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/windows-common.sh"
@@ -98,23 +100,26 @@ xdotool key alt+c
 qw_wait_for "$e2e/home/Mission-Info.txt"
 qw_end "$linux_pid"
 
-# The Windows program under wine: the default path is C:\Mission-Info.txt.
+# The Windows program under wine: the default path is Mission-Info.txt in the user's Documents.
 drive_c="$WINEPREFIX/drive_c"
-rm -f "$drive_c/Mission-Info.txt"
+docs="$(qw_wine_user_dir)/Documents"
+default_file="$docs/Mission-Info.txt"
+rm -f "$drive_c/Mission-Info.txt" "$default_file"
 "$QW_WINE" "$QW_WINDOWS_BUILD/window/quillwright.exe" >"$e2e/windows.log" 2>&1 &
 windows_pid=$!
 qw_window >/dev/null
 qw_fill_in
 qw_to_create_page
 xdotool key alt+c
-qw_wait_for "$drive_c/Mission-Info.txt"
-if ! cmp "$e2e/home/Mission-Info.txt" "$drive_c/Mission-Info.txt"; then
-  diff <(tr -d '\r' <"$e2e/home/Mission-Info.txt") <(tr -d '\r' <"$drive_c/Mission-Info.txt") >&2 || true
+qw_wait_for "$default_file"
+if ! cmp "$e2e/home/Mission-Info.txt" "$default_file"; then
+  diff <(tr -d '\r' <"$e2e/home/Mission-Info.txt") <(tr -d '\r' <"$default_file") >&2 || true
   echo "quillwright.exe under wine: the file differs from the Linux program's" >&2
   exit 1
 fi
-grep -q 'Ada Rook' "$drive_c/Mission-Info.txt"
-echo "quillwright.exe under wine: typed, Create File, $(wc -c <"$drive_c/Mission-Info.txt") bytes as on Linux"
+grep -q 'Ada Rook' "$default_file"
+[ ! -e "$drive_c/Mission-Info.txt" ] || { echo "Written to the root of C: as well" >&2; exit 1; }
+echo "quillwright.exe under wine: typed, Create File, $(wc -c <"$default_file") bytes as on Linux, in Documents"
 # The scratch file is in the user's own temporary folder (%TEMP%: wine keeps it in
 # C:\users\NAME\Temp), and File > Exit deletes it.
 temp_dir="$("$QW_WINE" cmd /c echo %TEMP% | tr -d '\r')"
@@ -132,9 +137,10 @@ mkdir -p "$drive_c/$unicode_dir"
 windows_pid=$!
 wid="$(qw_window)"
 xdotool key alt+f && sleep 0.5 && xdotool key o
-# The dialog has the file name box focused.
+# The dialog has the file name box focused, and starts in Documents: the name alone opens the
+# file written there.
 sleep 3
-xdotool type --delay 30 'C:\Mission-Info.txt'
+xdotool type --delay 30 'Mission-Info.txt'
 xdotool key Return
 sleep 2
 xdotool windowfocus --sync "$wid" 2>/dev/null || true
@@ -156,6 +162,46 @@ if ! cmp "$e2e/home/Mission-Info.txt" "$saved"; then
 fi
 echo "quillwright.exe under wine: opened through the native dialog, saved unchanged to C:\\$unicode_dir"
 qw_end "$windows_pid"
+
+# Started in a working folder of its own, as a shortcut or another program may start it: a name
+# typed without a folder goes to Documents, not there.
+rm -f "$docs/MyLevel.txt"
+(cd "$QW_WINDOWS_BUILD/window" && exec "$QW_WINE" quillwright.exe) >>"$e2e/windows.log" 2>&1 &
+windows_pid=$!
+qw_window >/dev/null
+xdotool key shift+Tab && sleep 0.3
+xdotool key Right Right Right Right Tab ctrl+a
+xdotool type --delay 30 'MyLevel.txt'
+xdotool key alt+c
+qw_wait_for "$docs/MyLevel.txt"
+qw_end "$windows_pid"
+[ ! -e "$QW_WINDOWS_BUILD/window/MyLevel.txt" ] ||
+  { echo "quillwright.exe under wine: a bare name went to the working folder" >&2; exit 1; }
+echo "quillwright.exe under wine: a name without a folder goes to Documents, whatever the working folder"
+
+# --version and --help in a console: started as a command prompt starts a windowed program
+# (no standard handles of its own), on a terminal that shows the console.
+launcher="$WINEPREFIX/console_launch.exe"
+"$QW_MINGW_CXX" -std=c++20 -municode -static -O2 -o "$launcher" "$QW_ROOT/tests/wine/console_launch.cpp"
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$QW_WINDOWS_BUILD/CMakeCache.txt")"
+exe_dos="$(qw_dos_path "$QW_WINDOWS_BUILD/window/quillwright.exe")"
+for option in --version --help; do
+  shown="$(script -qec "\"$QW_WINE\" \"$launcher\" '$exe_dos' $option" /dev/null | tr -d '\r' |
+    sed 's/\x1b\[[0-9;?]*[A-Za-z]//g')"
+  case "$option" in
+  --version) expected_text="$version" ;;
+  --help) expected_text="--version" ;;
+  esac
+  if ! grep -qF -- "$expected_text" <<<"$shown"; then
+    echo "quillwright.exe $option printed nothing in the console it was started from: $shown" >&2
+    exit 1
+  fi
+  # Redirected, it writes to the file or pipe as before.
+  piped="$("$QW_WINE" cmd /c "$exe_dos" $option 2>/dev/null | tr -d '\r')"
+  grep -qF -- "$expected_text" <<<"$piped" ||
+    { echo "quillwright.exe $option printed nothing into a pipe" >&2; exit 1; }
+done
+echo "quillwright.exe --version and --help: shown in the console it was started from, and piped"
 
 # Per-monitor scaling: the same window at 100, 150 and 200 %, as wine's display setting gives
 # it. The window must grow with the scale (a program that is not DPI-aware keeps its size);

@@ -66,6 +66,27 @@ qw_wine_start() {
   "$QW_WINESERVER" -p
   # No display while the prefix is made: nothing to show, nothing to wait for.
   DISPLAY= WAYLAND_DISPLAY= "$QW_WINE" wineboot --init >/dev/null 2>&1
+  # Wine links the user's Documents, Desktop and the like to this machine's home folder: the
+  # tests write there, so they become folders of the prefix's own.
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    [ -L "$link" ] || continue
+    rm "$link"
+    mkdir "$link"
+  done
+  # Wine says Windows 7 unless told otherwise; the program and its installer need 10.
+  DISPLAY= WAYLAND_DISPLAY= "$QW_WINE" winecfg -v win10 >/dev/null 2>&1
+}
+
+# qw_wine_user_dir: the prefix's folder for the user (C:\users\NAME), as a Unix path.
+qw_wine_user_dir() {
+  local dir
+  for dir in "$WINEPREFIX"/drive_c/users/*/; do
+    case "$dir" in */Public/) continue ;; esac
+    echo "${dir%/}"
+    return 0
+  done
+  return 1
 }
 
 QW_CLEANUP=()
@@ -79,18 +100,29 @@ qw_windows_cleanup() {
 }
 
 # qw_xvfb_start: a virtual X display of our own (DISPLAY is set to it), large enough for the
-# window at 200 %. It never resets:
-# a reset when the last program leaves would refuse the next one for a moment.
+# window at 200 %. It never resets: a reset when the last program leaves would refuse the next
+# one for a moment. Numbered from 95 up, clear of the displays other work on this machine uses.
 qw_xvfb_start() {
   qw_install_missing xvfb xauth xdotool
-  local fifo display
-  fifo="$(mktemp -u)"
-  mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 2560x1600x24 -nolisten tcp -noreset 3>"$fifo" 2>/dev/null &
-  QW_CLEANUP+=("$!")
-  read -r display <"$fifo"
-  rm -f "$fifo"
-  export DISPLAY=":$display"
+  local n pid=""
+  for n in $(seq 95 160); do
+    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
+    Xvfb ":$n" -screen 0 2560x1600x24 -nolisten tcp -noreset 2>/dev/null &
+    pid=$!
+    for _ in $(seq 1 50); do
+      [ -e "/tmp/.X11-unix/X$n" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    # Another run may have taken the number in the meantime: then the next one.
+    if kill -0 "$pid" 2>/dev/null && [ -e "/tmp/.X11-unix/X$n" ]; then
+      QW_CLEANUP+=("$pid")
+      break
+    fi
+    pid=""
+  done
+  [ -n "$pid" ] || { echo "No free X display from :95 up" >&2; return 1; }
+  export DISPLAY=":$n"
   # Wine's desktop process keeps the display it started with (none, from wineboot): a new
   # session starts it again on this one.
   if [ -n "${WINEPREFIX:-}" ]; then

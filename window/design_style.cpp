@@ -18,6 +18,7 @@
 
 #include <algorithm>
 
+#include "base_style.h"
 #include "colours.h"
 
 namespace quillwright::window {
@@ -88,10 +89,12 @@ QColor tabFill(const QPalette& palette)
 
 }  // namespace
 
-DesignStyle::DesignStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+DesignStyle::DesignStyle() : QProxyStyle(createBaseStyle()) {}
 
 void DesignStyle::polish(QPalette& palette)
 {
+    if (QStyle* base = baseStyleFor(palette, baseStyle()))
+        setBaseStyle(base);
     QProxyStyle::polish(palette);
     makeGreyedTextReadable(palette);
 }

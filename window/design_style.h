@@ -10,8 +10,8 @@ class QApplication;
 
 namespace quillwright::window {
 
-// Fusion, with greyed-out text that can be read, a tab strip focus frame as plain as the other
-// focus rings, and with the standard icons of controls the
+// Fusion (the native style on Windows: base_style.h), with greyed-out text that can be read, a tab
+// strip focus frame as plain as the other focus rings, and with the standard icons of controls the
 // user may never see (the menu bar's overflow button) loaded when first drawn rather than when
 // the control is made: loading one brings in every image-format plugin, a noticeable share of
 // the program's start-up.

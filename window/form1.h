@@ -123,6 +123,9 @@ private:
     // The file Open read or Create File last wrote, so that Create File notices when its path
     // now leads to another file or the file changed meanwhile.
     std::optional<KnownFile> m_known;
+    // The file last opened or written (an absolute path): a name typed without a folder goes
+    // beside it.
+    std::string m_lastFile;
     // The texts as the last file written or opened holds them (at start-up, as they start).
     std::vector<std::string> m_fileTexts;
 };

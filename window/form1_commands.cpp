@@ -25,6 +25,7 @@
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_open.h"
+#include "quillwright/output_path.h"
 
 namespace quillwright::window {
 
@@ -56,12 +57,15 @@ void Form1::cboPlaBriefing_Click() { followChoice(m_form, "cboPlaBriefing"); }
 
 void Form1::cmdCreateFile_Click()
 {
-    const std::string path = m_form.text("txtCreOutputFile");
-    if (path.empty()) {
+    const std::string typed = m_form.text("txtCreOutputFile");
+    if (typed.empty()) {
         tell(QStringLiteral("You must pick a path and name for your file first!"),
              QMessageBox::NoIcon);
         return;
     }
+    // A name without a folder goes where the author last looked, never into the working folder
+    // a shortcut or a launcher happened to give the program.
+    const std::string path = outputPathFor(typed, m_lastFile);
     FileCheck check = FileCheck::forPath(m_known, path);
     WriteOutcome outcome = WriteMissionFile(m_form, path, m_scratch, check);
     while (!outcome.ok() && isQuestion(outcome.error->code)) {
@@ -72,8 +76,10 @@ void Form1::cmdCreateFile_Click()
         check.waive(*outcome.error);
         outcome = WriteMissionFile(m_form, path, m_scratch, check);
     }
-    if (outcome.written)
+    if (outcome.written) {
         m_known = KnownFile{path, *outcome.written, Seen::Written};
+        m_lastFile = path;
+    }
     noteWriteOutcome(outcome.written.has_value(), QString::fromStdString(path));
     if (!outcome.ok() && outcome.error->code != Errc::NotConfirmed) {
         tell(tr("The mission file was not written.\n\n%1")
@@ -149,7 +155,8 @@ void Form1::showPreview()
 
 void Form1::mnuOpen_Click()
 {
-    const QFileInfo current(QString::fromStdString(m_form.text("txtCreOutputFile")));
+    const QFileInfo current(
+        QString::fromStdString(outputPathFor(m_form.text("txtCreOutputFile"), m_lastFile)));
     const QString path = QFileDialog::getOpenFileName(
         this, tr("Open Mission Information File"), current.absolutePath(),
         tr("Text files (*.txt *.TXT *.Txt);;All files (*)"));
@@ -208,6 +215,7 @@ bool Form1::openFile(const QString& path)
     // Create File then writes the file back where it came from.
     const QString absolute = absoluteName(path);
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());
+    m_lastFile = m_form.text("txtCreOutputFile");
     m_known.reset();
     if (read.identity)
         m_known = KnownFile{m_form.text("txtCreOutputFile"), *read.identity, Seen::Opened};

@@ -18,6 +18,7 @@
 #include "design_style.h"
 #include "form1.h"
 #include "quillwright/build_info.h"
+#include "windows_process.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -79,6 +80,8 @@ std::unique_ptr<QApplication> startApplication(int& argc, char** argv)
 
 int finish(const quillwright::window::CommandLine& command)
 {
+    if (quillwright::window::writeToParentConsole(command.output, command.exitCode != 0))
+        return command.exitCode;
     std::fputs(qPrintable(command.output), command.exitCode == 0 ? stdout : stderr);
     return command.exitCode;
 }
@@ -185,6 +188,7 @@ int main(int argc, char** argv)
     if (command.exit)
         return finish(command);
     quillwright::window::applyDesignLook(app);
+    quillwright::window::markRunningCopy();
     quillwright::window::Form1 window;
     window.keepDrafts(quillwright::window::DraftKeeper::defaultFolder());
     quillwright::window::saveDraftsWhenTheSessionEnds();

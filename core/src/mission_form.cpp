@@ -2,11 +2,13 @@
 #include "quillwright/mission_form.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+
+#include "quillwright/error.h"
+#include "quillwright/output_path.h"
+#include "quillwright/paths.h"
 
 namespace quillwright {
 
@@ -78,19 +80,7 @@ std::string asOneLine(std::string_view text, std::size_t* position)
     return out;
 }
 
-std::string defaultOutputPath()
-{
-    constexpr std::string_view kName = "Mission-Info.txt";
-#ifdef _WIN32
-    return "C:\\" + std::string(kName);
-#else
-    // Without drive letters, the user's home takes the place of C:\; the root if there is none.
-    const char* home = std::getenv("HOME");
-    const std::filesystem::path folder =
-        home && std::filesystem::path(home).is_absolute() ? home : "/";
-    return (folder / kName).string();
-#endif
-}
+std::string defaultOutputPath() { return utf8(defaultOutputFolder() / "Mission-Info.txt"); }
 
 MissionForm::MissionForm()
 {

@@ -8,6 +8,11 @@
 #include <utility>
 #include <vector>
 
+#ifdef _WIN32
+#include "quillwright/error.h"
+#include "quillwright/output_path.h"
+#endif
+
 namespace quillwright {
 namespace {
 
@@ -36,7 +41,10 @@ TEST(MissionForm, holdsTheControlsWithTheirStartValues)
 TEST(MissionForm, outputFileStartsInTheHomeFolder)
 {
 #ifdef _WIN32
-    EXPECT_EQ(MissionForm().text("txtCreOutputFile"), "C:\\Mission-Info.txt");
+    // The Documents known folder: output_path_test.cpp moves it and follows it.
+    const std::string text = MissionForm().text("txtCreOutputFile");
+    EXPECT_EQ(text, utf8(defaultOutputFolder() / "Mission-Info.txt"));
+    EXPECT_NE(text, "C:\\Mission-Info.txt");
 #else
     const char* saved = std::getenv("HOME");
     const std::string home = saved ? saved : "";

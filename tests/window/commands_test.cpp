@@ -2,6 +2,7 @@
 #include <QAccessible>
 #include <QAction>
 #include <QClipboard>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QInputMethodEvent>
@@ -266,6 +267,56 @@ private slots:
         QVERIFY(f.widget<QTextEdit>("rtfOutputFile")
                     ->toPlainText()
                     .contains(QStringLiteral("This level is \u00A9 by (your name & date) ")));
+    }
+
+    // The output path the window starts with is in the user's own folder, which the system
+    // names (Documents on Windows, the home folder elsewhere); a name typed without a folder
+    // goes there, then beside the file last opened or written, never into the working folder.
+    void outputNameWithoutFolderGoesWhereTheAuthorLooks()
+    {
+        const QTemporaryDir folder;
+        QDir(folder.path()).mkpath(QStringLiteral("working"));
+        QDir(folder.path()).mkpath(QStringLiteral("home"));
+        QDir(folder.path()).mkpath(QStringLiteral("missions"));
+#ifdef Q_OS_WIN
+        const QString home = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+#else
+        const QByteArray savedHome = qgetenv("HOME");
+        const QString home = folder.filePath(QStringLiteral("home"));
+        qputenv("HOME", QFile::encodeName(home));
+#endif
+        // Read first: under wine the test data's Unix path means another drive once the
+        // working folder is on C:.
+        const QByteArray golden = goldenForToday();
+        const QString savedWorking = QDir::currentPath();
+        const QString working = folder.filePath(QStringLiteral("working"));
+        QDir::setCurrent(working);
+        // Unique, as on Windows the file lands in the user's real Documents folder.
+        const QString name =
+            QStringLiteral("quillwright-test-%1.txt").arg(QCoreApplication::applicationPid());
+        {
+            WindowFixture f;
+            QCOMPARE(QString::fromStdString(f.window->form().text("txtCreOutputFile")),
+                     QDir::toNativeSeparators(home + QStringLiteral("/Mission-Info.txt")));
+            setOutputPath(f, name);
+            clickCreate(f);
+            const QString inHome = QDir(home).filePath(name);
+            QCOMPARE(readFile(inHome), golden);
+            QFile::remove(inHome);
+
+            const QString opened = folder.filePath(QStringLiteral("missions/Mission-Info.txt"));
+            writeFile(opened, golden);
+            QVERIFY(f.window->openFile(opened));
+            setOutputPath(f, name);
+            clickCreate(f);
+            QCOMPARE(readFile(folder.filePath(QStringLiteral("missions/") + name)), golden);
+            QCOMPARE(QDir(working).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+                     QStringList());
+        }
+        QDir::setCurrent(savedWorking);
+#ifndef Q_OS_WIN
+        qputenv("HOME", savedHome);
+#endif
     }
 
     void emptyPathAsksForOneAndWritesNothing()

@@ -112,8 +112,8 @@ private:
     std::vector<Listener> m_listeners;
 };
 
-// Where the file goes until the user names another: C:\Mission-Info.txt on Windows,
-// Mission-Info.txt in the home folder elsewhere.
+// Where the file goes until the user names another: Mission-Info.txt in the default folder
+// (output_path.h), the user's Documents on Windows and the home folder elsewhere.
 std::string defaultOutputPath();
 
 // The start-up values besides the dates: "No" and "Yes" into each list (choosing none), then
