@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: MIT
+#include <QAccessible>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
@@ -312,7 +313,13 @@ private slots:
                 QToolTip::text().startsWith(QStringLiteral("Not pasted: this box holds at most")),
                 qPrintable(QToolTip::text()));
         }
-        // Nor does a drop or an input method take the box past it.
+        // Nor does an assistive tool, a drop or an input method take the box past it.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(author);
+        accessible->setText(QAccessible::Value, QString(room + 4, QLatin1Char('z')));
+        QCOMPARE(author->text(), QStringLiteral("Ada"));
+        accessible->editableTextInterface()->replaceText(0, 3, QString(room + 4, QLatin1Char('z')));
+        QCOMPARE(QString::fromStdString(f.window->form().text("txtGenAuthor")), author->text());
+        author->setText(QStringLiteral("Ada"));
         QInputMethodEvent commit;
         commit.setCommitString(QString(room + 1, QLatin1Char('z')));
         QApplication::sendEvent(author, &commit);
