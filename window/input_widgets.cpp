@@ -206,8 +206,10 @@ bool OneLineValidator::paste(QClipboard::Mode mode)
         return true;
     }
     QString inserted = line.mid(before.size(), line.size() - before.size() - after.size());
+    // Text that does not survive the way through UTF-8 unchanged (a lone surrogate) would
+    // shift the parts; the paste is then joined on its own.
     if (!line.startsWith(before) || !line.endsWith(after))
-        inserted = joinedLines(clip, pos);  // only where the line itself was not whole text
+        inserted = joinedLines(clip, pos);
     if (inserted.isEmpty() && !m_box->hasSelectedText())
         return true;
     endUndoStep(m_box);
