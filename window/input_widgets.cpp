@@ -2,12 +2,20 @@
 #include "input_widgets.h"
 
 #include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QCompleter>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -95,19 +103,183 @@ void Rule::paintEvent(QPaintEvent* event)
     painter.fillRect(rect(), palette().color(QPalette::WindowText));
 }
 
+namespace {
+
+bool isLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x85) ||
+           c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// `text` by the form's one-line rule, and `pos` (a place in it) moved along with it.
+QString joinedLines(const QString& text, int& pos)
+{
+    std::size_t cursor = static_cast<std::size_t>(text.left(pos).toUtf8().size());
+    const std::string oneLine = asOneLine(text.toStdString(), &cursor);
+    pos = static_cast<int>(QString::fromUtf8(oneLine.data(), qsizetype(cursor)).size());
+    return QString::fromStdString(oneLine);
+}
+
+// The box's undo history runs edits of one kind together into a single step until the cursor
+// moves. Moving it away and back, the selection restored, ends the step there, as the box's
+// own paste does before and after it inserts.
+void endUndoStep(QLineEdit* box)
+{
+    const int length = int(box->text().size());
+    if (length == 0)
+        return;
+    const int cursor = box->cursorPosition();
+    const int start = box->selectionStart();
+    const int end = box->selectionEnd();
+    box->setCursorPosition(cursor == 0 ? length : 0);
+    box->setCursorPosition(cursor);
+    if (start >= 0 && end > start) {
+        if (cursor == start)
+            box->setSelection(end, start - end);
+        else
+            box->setSelection(start, end - start);
+    }
+}
+
+void refuse(QLineEdit* box, const QString& why)
+{
+    QApplication::beep();
+    QToolTip::showText(box->mapToGlobal(QPoint(0, box->height())), why, box);
+}
+
+}  // namespace
+
+QAction* pasteAction(const QMenu* menu)
+{
+    // Named from Qt 6.5 on; before that known by its text alone.
+    const QString text = QCoreApplication::translate("QLineEdit", "&Paste");
+    for (QAction* action : menu->actions()) {
+        if (action->objectName() == QLatin1String("edit-paste") ||
+            action->text().section(QLatin1Char('\t'), 0, 0) == text)
+            return action;
+    }
+    return nullptr;
+}
+
+namespace {
+
+QString tooLong()
+{
+    return QCoreApplication::translate("OneLineValidator",
+                                       "Not pasted: this box holds at most %L1 characters.")
+        .arg(OneLineValidator::kMaxOneLineLength);
+}
+
+}  // namespace
+
+OneLineValidator::OneLineValidator(QLineEdit* box) : QValidator(box), m_box(box)
+{
+    box->installEventFilter(this);
+}
+
 QValidator::State OneLineValidator::validate(QString& input, int& pos) const
 {
-    const auto isBreak = [](QChar c) {
-        return c == u'\r' || c == u'\n' || c == u'\v' || c == u'\f' || c == QChar(0x85) ||
-               c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
-    };
-    if (std::none_of(input.cbegin(), input.cend(), isBreak))
-        return Acceptable;
-    std::size_t cursor = static_cast<std::size_t>(input.left(pos).toUtf8().size());
-    const std::string oneLine = asOneLine(input.toStdString(), &cursor);
-    input = QString::fromStdString(oneLine);
-    pos = static_cast<int>(QString::fromUtf8(oneLine.data(), qsizetype(cursor)).size());
-    return Acceptable;
+    if (std::any_of(input.cbegin(), input.cend(), isLineBreak))
+        input = joinedLines(input, pos);
+    // The box turns back an edit that makes its text invalid; a longer text set from outside
+    // (a file, a draft) stays as it is, so that the box still shows what the form holds.
+    return input.size() > kMaxOneLineLength ? Invalid : Acceptable;
+}
+
+bool OneLineValidator::paste(QClipboard::Mode mode)
+{
+    const QString clip = QGuiApplication::clipboard()->text(mode);
+    const bool hasBreak = std::any_of(clip.cbegin(), clip.cend(), isLineBreak);
+    const QString text = m_box->text();
+    const int start = m_box->hasSelectedText() ? m_box->selectionStart() : m_box->cursorPosition();
+    const int end = m_box->hasSelectedText() ? m_box->selectionEnd() : start;
+    if (!hasBreak && text.size() - (end - start) + clip.size() <= kMaxOneLineLength)
+        return false;
+    // Joined as part of the whole line, so that a break at either end of the paste becomes a
+    // space or is dropped just as it would be in the line.
+    const QString before = text.left(start);
+    const QString after = text.mid(end);
+    int pos = 0;
+    const QString line = joinedLines(before + clip + after, pos);
+    if (line.size() > kMaxOneLineLength) {
+        refuse(m_box, tooLong());
+        return true;
+    }
+    QString inserted = line.mid(before.size(), line.size() - before.size() - after.size());
+    // Text that does not survive the way through UTF-8 unchanged (a lone surrogate) would
+    // shift the parts; the paste is then joined on its own.
+    if (!line.startsWith(before) || !line.endsWith(after))
+        inserted = joinedLines(clip, pos);
+    if (inserted.isEmpty() && !m_box->hasSelectedText())
+        return true;
+    endUndoStep(m_box);
+    m_box->insert(inserted);
+    endUndoStep(m_box);
+    return true;
+}
+
+bool OneLineValidator::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != m_box || m_box->isReadOnly())
+        return QValidator::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::KeyPress: {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->matches(QKeySequence::Paste))
+            break;
+        // Ctrl+Shift+Insert pastes the selection where the desktop keeps one.
+        const bool selection = QGuiApplication::clipboard()->supportsSelection() &&
+                               key->key() == Qt::Key_Insert &&
+                               key->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier);
+        return paste(selection ? QClipboard::Selection : QClipboard::Clipboard);
+    }
+    case QEvent::MouseButtonRelease: {
+        // The middle button pastes the selection where the desktop keeps one; the press has
+        // already put the cursor where it was clicked.
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::MiddleButton ||
+            !QGuiApplication::clipboard()->supportsSelection())
+            break;
+        m_box->deselect();
+        if (paste(QClipboard::Selection))
+            return true;
+        break;
+    }
+    case QEvent::ContextMenu: {
+        // The box's own menu, with its Paste going the same way as the keys'.
+        QMenu* menu = m_box->createStandardContextMenu();
+        if (!menu)
+            break;
+        if (QAction* action = pasteAction(menu)) {
+            QObject::disconnect(action, &QAction::triggered, m_box, nullptr);
+            QObject::connect(action, &QAction::triggered, m_box, [this] {
+                if (!paste(QClipboard::Clipboard))
+                    m_box->paste();
+            });
+        }
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(static_cast<QContextMenuEvent*>(event)->globalPos());
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const QMimeData* data = drop->mimeData();
+        if (!data || !data->hasText())
+            break;
+        int pos = 0;
+        if (joinedLines(m_box->text() + data->text(), pos).size() > kMaxOneLineLength) {
+            refuse(m_box,
+                   QCoreApplication::translate(
+                       "OneLineValidator", "Not dropped: this box holds at most %L1 characters.")
+                       .arg(kMaxOneLineLength));
+            drop->ignore();
+            return true;
+        }
+        break;
+    }
+    default: break;
+    }
+    return QValidator::eventFilter(watched, event);
 }
 
 void ChoiceEdit::focusOutEvent(QFocusEvent* event)

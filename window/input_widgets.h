@@ -6,6 +6,7 @@
 // and buttons, drop-downs that only choose when the user picks from the list, and rules that a
 // screen reader need not announce.
 
+#include <QClipboard>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -14,6 +15,9 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QValidator>
+
+class QAction;
+class QMenu;
 
 namespace quillwright::window {
 
@@ -56,13 +60,37 @@ protected:
 // Keeps the text of a one-line box on one line by the form's rule (asOneLine) as it changes,
 // whatever changes it: typing, paste, a drop, an input method, an assistive tool's set-text.
 // The box then shows at once what the form will hold, the cursor staying in its place.
+//
+// A text the validator reshapes is set afresh, which empties the box's undo history; so a
+// paste, the common road for a line break, is joined before it goes in and goes in as the
+// box's own paste would, one step that one undo takes back. A box also holds no more than
+// kMaxOneLineLength characters by its own edits: a paste past that is refused whole, said
+// with a beep and a tip, and any other edit past it is turned back.
 class OneLineValidator : public QValidator {
     Q_OBJECT
 
 public:
-    using QValidator::QValidator;
+    // Far more than any answer needs, and drawn without a stall. The box lays its whole line
+    // out afresh at every paint, the cursor's blink included: this length takes about a
+    // hundredth of a second a paint, 256 KiB a tenth, and a 5 MB paste kept the window busy
+    // for as long as the box had the focus.
+    static constexpr int kMaxOneLineLength = 32 * 1024;
+
+    explicit OneLineValidator(QLineEdit* box);
     State validate(QString& input, int& pos) const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // False when the paste was the box's own business (no line break, within the length).
+    bool paste(QClipboard::Mode mode);
+
+    QLineEdit* m_box;
 };
+
+// The Paste entry of a one-line box's standard context menu.
+QAction* pasteAction(const QMenu* menu);
 
 // An editable drop-down whose answer the mouse wheel changes only once it has the focus, and
 // whose list opens on the item that matches the typed text.

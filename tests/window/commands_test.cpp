@@ -16,6 +16,7 @@
 #include <QTextEdit>
 
 #include "gui_support.h"
+#include "input_widgets.h"
 #include "page_tables.h"
 #include "quillwright/mission_open.h"
 
@@ -453,6 +454,13 @@ private slots:
                         << QString::fromLatin1(name) << int(route) << text << shown;
                 }
             }
+        }
+        // Longer than a box takes by its own edits: what comes from outside is shown whole.
+        const QString longer(OneLineValidator::kMaxOneLineLength + 100, QLatin1Char('w'));
+        for (const auto& [route, how] : {std::pair{TextRoute::Draft, "from a draft"},
+                                         std::pair{TextRoute::OpenedFile, "from an opened file"}}) {
+            QTest::addRow("txtGenContact longer than a box takes, %s", how)
+                << QStringLiteral("txtGenContact") << int(route) << longer << longer;
         }
     }
 

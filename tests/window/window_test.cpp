@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
+#include <QAccessible>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTextEdit>
+#include <QToolTip>
 
 #include "gui_support.h"
+#include "input_widgets.h"
 #include "page_tables.h"
 
 using namespace quillwright;
@@ -171,8 +176,7 @@ private slots:
     }
 
     // A copied line brings its line break along. Pasted into a one-line box or a drop-down's
-    // edit part, the text joins the line where the cursor is and typing goes on after it; a
-    // paste far longer than the box is kept whole, as the form holds it.
+    // edit part, the text joins the line where the cursor is and typing goes on after it.
     void pastedLinesJoinTheLineAtTheCursor()
     {
         WindowFixture f;
@@ -189,20 +193,155 @@ private slots:
             QCOMPARE(edit->text(), QStringLiteral("By the Bell at Dawn!"));
             QCOMPARE(f.window->form().text(Field(std::string_view(name))), "By the Bell at Dawn!");
         }
+    }
 
-        QString huge;
-        for (int i = 0; i < 5000; ++i)
-            huge += QStringLiteral("%1 a line of forty characters or so....\n").arg(i, 5);
-        QGuiApplication::clipboard()->setText(huge);
-        auto* author = f.widget<QLineEdit>("txtGenAuthor");
+    // A paste in a one-line box is one step of its undo history, line breaks or not: one undo
+    // brings back exactly what the box held, one redo the joined paste, by each way to paste.
+    void pasteIsOneUndoStep_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("clip");
+        QTest::addColumn<bool>("selectAll");
+        QTest::addColumn<QString>("pasted");
+        const QString typed = QStringLiteral("My long author text");
+        for (const char* how : {"Ctrl+V", "Shift+Insert", "menu"}) {
+            QTest::addRow("over all, CR LF, %s", how)
+                << QStringLiteral("txtGenAuthor") << QString::fromLatin1(how)
+                << QStringLiteral("Pasted One\r\nPasted Two\r\n") << true
+                << QStringLiteral("Pasted One Pasted Two");
+            QTest::addRow("at the end, LF, %s", how)
+                << QStringLiteral("txtGenAuthor") << QString::fromLatin1(how)
+                << QStringLiteral("\nPasted One\nPasted Two\n") << false
+                << typed + QStringLiteral(" Pasted One Pasted Two");
+        }
+        QTest::addRow("drop-down, at the end, CR LF, Ctrl+V")
+            << QStringLiteral("cboGenBriefing") << QStringLiteral("Ctrl+V")
+            << QStringLiteral("Pasted One\r\nPasted Two") << false
+            << typed + QStringLiteral("Pasted One Pasted Two");
+        QTest::addRow("no line break, Ctrl+V")
+            << QStringLiteral("txtGenAuthor") << QStringLiteral("Ctrl+V")
+            << QStringLiteral(" and more") << false << typed + QStringLiteral(" and more");
+    }
+
+    void pasteIsOneUndoStep()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, how);
+        QFETCH(QString, clip);
+        QFETCH(bool, selectAll);
+        QFETCH(QString, pasted);
+        WindowFixture f;
         f.showPage(0);
+        const std::string name = control.toStdString();
+        auto* combo = f.widget<QComboBox>(name);
+        QLineEdit* edit = combo ? combo->lineEdit() : f.widget<QLineEdit>(name);
+        const auto inForm = [&] {
+            return QString::fromStdString(f.window->form().text(Field(std::string_view(name))));
+        };
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        const QString typed = QStringLiteral("My long author text");
+        QTest::keyClicks(edit, typed);
+        if (selectAll)
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QGuiApplication::clipboard()->setText(clip);
+        if (how == QLatin1String("Ctrl+V")) {
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        } else if (how == QLatin1String("Shift+Insert")) {
+            QTest::keyClick(edit, Qt::Key_Insert, Qt::ShiftModifier);
+        } else {
+            QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5),
+                                    edit->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(edit, &event);
+            const QList<QMenu*> menus = edit->findChildren<QMenu*>();
+            QVERIFY(!menus.isEmpty());
+            QAction* paste = pasteAction(menus.back());
+            QVERIFY(paste && paste->isEnabled());
+            paste->trigger();
+            menus.back()->close();
+        }
+        QCOMPARE(edit->text(), pasted);
+        QCOMPARE(inForm(), pasted);
+        QVERIFY(edit->isUndoAvailable());
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(inForm(), typed);
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(edit->text(), pasted);
+        QCOMPARE(inForm(), pasted);
+        // Typing after the paste is a step of its own.
+        QTest::keyClick(edit, Qt::Key_End);
+        QTest::keyClicks(edit, QStringLiteral("!"));
+        QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(edit->text(), pasted);
+    }
+
+    // A one-line box holds a bounded line, which it lays out quickly at every paint: a paste
+    // that would take it past that is refused whole and said, the box and the form left as
+    // they were; one that fills it to the bound goes in whole.
+    void pastePastTheLengthIsRefusedWhole()
+    {
+        WindowFixture f;
+        f.showPage(0);
+        auto* author = f.widget<QLineEdit>("txtGenAuthor");
         author->setFocus();
+        QTest::keyClicks(author, QStringLiteral("Ada"));
+        const int room = OneLineValidator::kMaxOneLineLength - 3;
+        // In lines of thirty characters, as a long copied text brings them, starting on a
+        // line of its own: joined, `room` characters after "Ada".
+        QString lines = QStringLiteral("\r\n");
+        QString joined = QStringLiteral(" ");
+        while (joined.size() + 31 <= room) {
+            const QString line = QStringLiteral("%1 a line of thirty chars.").arg(joined.size(), 6);
+            lines += line + QStringLiteral("\r\n");
+            joined += line + QLatin1Char(' ');
+        }
+        lines += QString(room - joined.size(), QLatin1Char('x'));
+        joined += QString(room - joined.size(), QLatin1Char('x'));
+        QCOMPARE(joined.size(), room);
+
+        for (const QString& clip : {lines + QStringLiteral("xy"), lines + QStringLiteral("\nxy"),
+                                    QString(5'000'000, QLatin1Char('y'))}) {
+            QToolTip::hideText();
+            QGuiApplication::clipboard()->setText(clip);
+            QTest::keyClick(author, Qt::Key_V, Qt::ControlModifier);
+            QCOMPARE(author->text(), QStringLiteral("Ada"));
+            QCOMPARE(f.window->form().text("txtGenAuthor"), "Ada");
+            QTRY_VERIFY(QToolTip::isVisible());
+            QVERIFY2(
+                QToolTip::text().startsWith(QStringLiteral("Not pasted: this box holds at most")),
+                qPrintable(QToolTip::text()));
+        }
+        // Nor does an assistive tool, a drop or an input method take the box past it.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(author);
+        accessible->setText(QAccessible::Value, QString(room + 4, QLatin1Char('z')));
+        QCOMPARE(author->text(), QStringLiteral("Ada"));
+        accessible->editableTextInterface()->replaceText(0, 3, QString(room + 4, QLatin1Char('z')));
+        QCOMPARE(QString::fromStdString(f.window->form().text("txtGenAuthor")), author->text());
+        author->setText(QStringLiteral("Ada"));
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(room + 1, QLatin1Char('z')));
+        QApplication::sendEvent(author, &commit);
+        QCOMPARE(author->text(), QStringLiteral("Ada"));
+        QMimeData data;
+        data.setText(lines + QStringLiteral("xy"));
+        const QPointF at(author->rect().center());
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(author, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(author, &drop);
+        QCOMPARE(author->text(), QStringLiteral("Ada"));
+        QCOMPARE(f.window->form().text("txtGenAuthor"), "Ada");
+
+        QGuiApplication::clipboard()->setText(lines);
+        QTest::keyClick(author, Qt::Key_End);
         QTest::keyClick(author, Qt::Key_V, Qt::ControlModifier);
-        huge.chop(1);
-        huge.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        QCOMPARE(author->text().size(), huge.size());
-        QCOMPARE(author->text(), huge);
-        QCOMPARE(QString::fromStdString(f.window->form().text("txtGenAuthor")), huge);
+        QCOMPARE(author->text(), QStringLiteral("Ada") + joined);
+        QCOMPARE(author->text().size(), OneLineValidator::kMaxOneLineLength);
+        QCOMPARE(QString::fromStdString(f.window->form().text("txtGenAuthor")), author->text());
+        QTest::keyClick(author, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(author->text(), QStringLiteral("Ada"));
     }
 
     void tabKeyWalksEachPageInOrderAndWraps_data()
