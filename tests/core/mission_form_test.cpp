@@ -11,6 +11,7 @@
 #ifdef _WIN32
 #include "quillwright/error.h"
 #include "quillwright/output_path.h"
+#include "quillwright/paths.h"
 #endif
 
 namespace quillwright {
