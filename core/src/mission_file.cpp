@@ -136,7 +136,7 @@ void PrintCopyrightInfo(MissionForm& form, MissionText& out)
     out.line(layout::kClosingLine);
 }
 
-std::string BuildMissionFile(MissionForm& form, const ScratchFile& scratch, WriteOutcome& outcome)
+std::string buildMissionFile(MissionForm& form, const ScratchFile& scratch, WriteOutcome& outcome)
 {
     MissionText text(scratch);
     try {
@@ -160,7 +160,7 @@ WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const Sc
                               const FileCheck& check)
 {
     WriteOutcome outcome;
-    const std::string bytes = BuildMissionFile(form, scratch, outcome);
+    const std::string bytes = buildMissionFile(form, scratch, outcome);
     if (outcome.ok())
         outcome.error = replaceFileContents(pathFromUtf8(path), bytes, check, &outcome.written);
     return outcome;

@@ -450,7 +450,7 @@ private:
 
 }  // namespace
 
-ReadOutcome ReadMissionFile(std::string_view bytes)
+ReadOutcome readMissionFile(std::string_view bytes)
 {
     ReadOutcome out;
     const auto refused = [&](Errc code) {
