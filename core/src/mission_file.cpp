@@ -7,6 +7,7 @@
 #include "quillwright/file_layout.h"
 #include "quillwright/file_replace.h"
 #include "quillwright/paths.h"
+#include "quillwright/start_texts.h"
 
 namespace quillwright {
 

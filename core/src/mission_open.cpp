@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "quillwright/paths.h"
+#include "quillwright/start_texts.h"
 #include "read_file.h"
 
 namespace quillwright {

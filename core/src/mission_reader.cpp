@@ -8,6 +8,7 @@
 #include "quillwright/cp1252.h"
 #include "quillwright/file_layout.h"
 #include "quillwright/paragraph_read.h"
+#include "quillwright/start_texts.h"
 #include "reader_text.h"
 
 namespace quillwright {

@@ -13,6 +13,7 @@
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_open.h"
+#include "quillwright/start_texts.h"
 #include "temp_folder.h"
 
 namespace quillwright {

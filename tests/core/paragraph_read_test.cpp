@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillwright/mission_form.h"
+#include "quillwright/start_texts.h"
 #include "temp_folder.h"
 
 namespace quillwright {
