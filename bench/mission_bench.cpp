@@ -86,10 +86,10 @@ void openMissionFile(benchmark::State& state)
     MissionForm form;
     fillListsAndDefaults(form);
     for (auto _ : state) {
-        const ReadOutcome read = LoadMissionFile(path);
+        const ReadOutcome read = loadMissionFile(path);
         if (!read.ok())
             state.SkipWithError(describe(*read.error).c_str());
-        ApplyMissionFile(form, read);
+        applyMissionFile(form, read);
         benchmark::DoNotOptimize(form.text("txtCopPart2").data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *

@@ -123,7 +123,7 @@ std::string fileAround(const std::string& body, std::size_t size)
     fillListsAndDefaults(form);
     form.setText("txtLoaInstructions", kMark);
     WriteOutcome outcome;
-    std::string file = BuildMissionFile(form, scratch, outcome);
+    std::string file = buildMissionFile(form, scratch, outcome);
     const std::size_t at = file.find(kMark);
     file.replace(at, kMark.size(), "");
     const std::size_t room = size - file.size();
@@ -203,7 +203,7 @@ void readKind(benchmark::State& state, Kind kind)
     for (auto _ : state) {
         const std::size_t before = g_current.load();
         g_peak.store(before);
-        const ReadOutcome read = ReadMissionFile(bytes);
+        const ReadOutcome read = readMissionFile(bytes);
         worst = std::max(worst, g_peak.load() - before);
         if (!read.ok()) {
             state.SkipWithError(describe(*read.error).c_str());

@@ -27,9 +27,9 @@ std::string writeAfterOpening(const ReadOutcome& read)
     form.setText("txtGenDate", "Jan 1, 2000");
     form.setText("txtGenReleaseDate", "Jan 1, 2000");
     fillListsAndDefaults(form);
-    ApplyMissionFile(form, read, [&](Field field) { followChoice(form, field); });
+    applyMissionFile(form, read, [&](Field field) { followChoice(form, field); });
     WriteOutcome outcome;
-    std::string bytes = BuildMissionFile(form, quillwright::fuzz::processScratch(), outcome);
+    std::string bytes = buildMissionFile(form, quillwright::fuzz::processScratch(), outcome);
     check(outcome.ok(), "the file of an opened form can be built");
     return bytes;
 }
@@ -65,13 +65,13 @@ void checkRefusal(std::string_view bytes, const ReadOutcome& read)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const ReadOutcome read = ReadMissionFile(bytes);
+    const ReadOutcome read = readMissionFile(bytes);
     if (!read.ok()) {
         checkRefusal(bytes, read);
         return 0;
     }
     const std::string first = writeAfterOpening(read);
-    const ReadOutcome again = ReadMissionFile(first);
+    const ReadOutcome again = readMissionFile(first);
     check(again.ok(), "a file written after opening one reads back");
     check(writeAfterOpening(again) == first, "write, read, write gives the same file");
     return 0;

@@ -7,7 +7,7 @@
 // file writer's placeholders, an opened file), comes back through its listener to the one
 // widget that shows that control, before the change returns. Handlers read and write m_form,
 // never widgets; building the file's text and reading one are the core's job
-// (WriteMissionFile, LoadMissionFile).
+// (WriteMissionFile, loadMissionFile).
 
 #include <QMainWindow>
 #include <QMessageBox>

@@ -201,7 +201,7 @@ bool Form1::openFile(const QString& path)
              QMessageBox::Warning);
         return false;
     }
-    const ReadOutcome read = LoadMissionFile(path.toStdString());
+    const ReadOutcome read = loadMissionFile(path.toStdString());
     if (!read.ok()) {
         tell(tr("The file \"%1\" was not opened.\n\n%2")
                  .arg(shownName(path), QString::fromStdString(describe(*read.error))),
@@ -211,7 +211,7 @@ bool Form1::openFile(const QString& path)
     if (!mayReplaceChanges(path))
         return false;
     // The choice handlers are followChoice for their own box; the others need nothing.
-    ApplyMissionFile(m_form, read, [this](Field field) { followChoice(m_form, field); });
+    applyMissionFile(m_form, read, [this](Field field) { followChoice(m_form, field); });
     // Create File then writes the file back where it came from.
     const QString absolute = absoluteName(path);
     m_form.setText("txtCreOutputFile", QDir::toNativeSeparators(absolute).toStdString());

@@ -7,6 +7,7 @@
 #include "quillwright/file_layout.h"
 #include "quillwright/file_replace.h"
 #include "quillwright/paths.h"
+#include "quillwright/start_texts.h"
 
 namespace quillwright {
 
@@ -136,7 +137,7 @@ void PrintCopyrightInfo(MissionForm& form, MissionText& out)
     out.line(layout::kClosingLine);
 }
 
-std::string BuildMissionFile(MissionForm& form, const ScratchFile& scratch, WriteOutcome& outcome)
+std::string buildMissionFile(MissionForm& form, const ScratchFile& scratch, WriteOutcome& outcome)
 {
     MissionText text(scratch);
     try {
@@ -160,7 +161,7 @@ WriteOutcome WriteMissionFile(MissionForm& form, std::string_view path, const Sc
                               const FileCheck& check)
 {
     WriteOutcome outcome;
-    const std::string bytes = BuildMissionFile(form, scratch, outcome);
+    const std::string bytes = buildMissionFile(form, scratch, outcome);
     if (outcome.ok())
         outcome.error = replaceFileContents(pathFromUtf8(path), bytes, check, &outcome.written);
     return outcome;

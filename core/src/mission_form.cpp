@@ -9,6 +9,7 @@
 #include "quillwright/error.h"
 #include "quillwright/output_path.h"
 #include "quillwright/paths.h"
+#include "quillwright/start_texts.h"
 
 namespace quillwright {
 

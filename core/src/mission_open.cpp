@@ -5,11 +5,12 @@
 #include <filesystem>
 
 #include "quillwright/paths.h"
+#include "quillwright/start_texts.h"
 #include "read_file.h"
 
 namespace quillwright {
 
-ReadOutcome LoadMissionFile(std::string_view path)
+ReadOutcome loadMissionFile(std::string_view path)
 {
     const std::filesystem::path file = pathFromUtf8(path);
     const reading::FileBytes read = reading::readRegularFile(file, kMaxMissionFileSize);
@@ -24,13 +25,13 @@ ReadOutcome LoadMissionFile(std::string_view path)
         }
         return out;
     }
-    ReadOutcome out = ReadMissionFile(read.bytes);
+    ReadOutcome out = readMissionFile(read.bytes);
     if (out.ok())
         out.identity = read.identity;
     return out;
 }
 
-void ApplyMissionFile(MissionForm& form, const ReadOutcome& read,
+void applyMissionFile(MissionForm& form, const ReadOutcome& read,
                       const std::function<void(Field)>& chosen)
 {
     if (!read.ok())

@@ -8,6 +8,7 @@
 #include "quillwright/cp1252.h"
 #include "quillwright/file_layout.h"
 #include "quillwright/paragraph_read.h"
+#include "quillwright/start_texts.h"
 #include "reader_text.h"
 
 namespace quillwright {
@@ -450,7 +451,7 @@ private:
 
 }  // namespace
 
-ReadOutcome ReadMissionFile(std::string_view bytes)
+ReadOutcome readMissionFile(std::string_view bytes)
 {
     ReadOutcome out;
     const auto refused = [&](Errc code) {

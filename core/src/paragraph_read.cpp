@@ -135,7 +135,7 @@ void WrappedParagraphReader::addLine(std::string_view line, bool last, std::stri
     }
 }
 
-std::string ReadWrappedParagraph(std::span<const std::string_view> lines, FlushTest test,
+std::string readWrappedParagraph(std::span<const std::string_view> lines, FlushTest test,
                                  TrailingSpaces spaces)
 {
     WrappedParagraphReader reader(test, spaces);

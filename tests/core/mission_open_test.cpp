@@ -34,7 +34,7 @@ protected:
 TEST_F(LoadTest, readsAFileFromDisk)
 {
     test::writeBytes(m_file, kGolden);
-    const ReadOutcome read = LoadMissionFile(m_file.string());
+    const ReadOutcome read = loadMissionFile(m_file.string());
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(read.value("txtGenReleaseDate"), "Jun 12, 1999");
 }
@@ -44,7 +44,7 @@ TEST_F(LoadTest, readsAFileFromDisk)
 TEST_F(LoadTest, knowsTheVeryFileItRead)
 {
     test::writeBytes(m_file, kGolden);
-    const ReadOutcome read = LoadMissionFile(m_file.string());
+    const ReadOutcome read = loadMissionFile(m_file.string());
     ASSERT_TRUE(read.ok()) << read.error;
     ASSERT_TRUE(read.identity);
     EXPECT_EQ(read.identity, identifyFile(m_file));
@@ -72,11 +72,11 @@ TEST_F(LoadTest, opensAFileOfTheLimitAndRefusesOneByteMore)
     const std::string bytes = kGolden.substr(0, at) + lines + kGolden.substr(at);
     ASSERT_EQ(bytes.size(), kMaxMissionFileSize);
     test::writeBytes(m_file, bytes);
-    const ReadOutcome read = LoadMissionFile(m_file.string());
+    const ReadOutcome read = loadMissionFile(m_file.string());
     EXPECT_TRUE(read.ok()) << read.error;
 
     test::writeBytes(m_file, kGolden.substr(0, at) + "z" + lines + kGolden.substr(at));
-    const ReadOutcome over = LoadMissionFile(m_file.string());
+    const ReadOutcome over = loadMissionFile(m_file.string());
     ASSERT_FALSE(over.ok());
     EXPECT_EQ(over.error->code, Errc::TooLarge) << over.error;
     EXPECT_NE(describe(*over.error).find("is 262,145 bytes, larger than 256 KiB"),
@@ -87,7 +87,7 @@ TEST_F(LoadTest, opensAFileOfTheLimitAndRefusesOneByteMore)
 TEST_F(LoadTest, refusesWhatIsNoFileToRead)
 {
     const auto expectRefusal = [](const fs::path& path, std::error_code code) {
-        const ReadOutcome read = LoadMissionFile(path.string());
+        const ReadOutcome read = loadMissionFile(path.string());
         ASSERT_FALSE(read.ok()) << path;
         EXPECT_EQ(read.error->code, code) << read.error;
         EXPECT_EQ(read.error->line, 0u);
@@ -124,7 +124,7 @@ TEST_F(LoadTest, refusesAFifoASocketAndADeviceAtOnce)
         ::alarm(5);
         std::string codes;
         for (const fs::path& path : {fifo, socket, fs::path("/dev/null"), link}) {
-            const Error error = test::errorOf(LoadMissionFile(path.string()).error);
+            const Error error = test::errorOf(loadMissionFile(path.string()).error);
             codes += error.code == Errc::NotRegularFile && error.path == path ? "refused "
                                                                               : describe(error);
         }
@@ -147,7 +147,7 @@ TEST_F(LoadTest, refusesAFileTheUserMayNotRead)
     fs::permissions(m_file, fs::perms::owner_write, fs::perm_options::replace);
     // Root reads anything; an ordinary user may not.
     const test::ChildResult child = test::runAs(test::kUser, [&] {
-        const ReadOutcome read = LoadMissionFile(m_file.string());
+        const ReadOutcome read = loadMissionFile(m_file.string());
         const Error error = test::errorOf(read.error);
         return error.code == std::errc::permission_denied && error.path == m_file
                    ? std::string("denied")

@@ -13,6 +13,7 @@
 #include "quillwright/cp1252.h"
 #include "quillwright/mission_file.h"
 #include "quillwright/mission_open.h"
+#include "quillwright/start_texts.h"
 #include "temp_folder.h"
 
 namespace quillwright {
@@ -35,7 +36,7 @@ protected:
     std::string build(MissionForm& form)
     {
         WriteOutcome outcome;
-        std::string bytes = BuildMissionFile(form, m_scratch, outcome);
+        std::string bytes = buildMissionFile(form, m_scratch, outcome);
         EXPECT_TRUE(outcome.ok()) << outcome.error;
         return bytes;
     }
@@ -61,11 +62,11 @@ TEST_P(RoundTrip, openThenCreateFileWritesTheSameBytes)
     GetParam().change(original);
     const std::string first = build(original);
 
-    const ReadOutcome read = ReadMissionFile(first);
+    const ReadOutcome read = readMissionFile(first);
     ASSERT_TRUE(read.ok()) << read.error;
     MissionForm opened;
     startUp(opened, "Jan 1, 2000");
-    ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+    applyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
     EXPECT_EQ(build(opened), first);
     EXPECT_EQ(opened.text("txtGenDate"), original.text("txtGenDate")) << "dates come from the file";
 }
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(Files, RoundTrip, ::testing::ValuesIn(kRoundTrips), tes
 
 TEST_F(ReaderTest, opensTheStartUpFileIntoTheFormAsTheUserWouldLeaveIt)
 {
-    const ReadOutcome read = ReadMissionFile(kGolden);
+    const ReadOutcome read = readMissionFile(kGolden);
     ASSERT_TRUE(read.ok()) << read.error;
     EXPECT_EQ(read.value("txtGenAuthor"), "Not Entered");
     EXPECT_EQ(read.value("txtLoaInstructions"), kInstructionsDefault);
@@ -195,7 +196,7 @@ TEST_F(ReaderTest, opensTheStartUpFileIntoTheFormAsTheUserWouldLeaveIt)
     form.chooseItem("cboPlaDifficulty", 1);
     followChoice(form, "cboPlaDifficulty");
     std::vector<std::string> chosen;
-    ApplyMissionFile(form, read, [&](Field field) {
+    applyMissionFile(form, read, [&](Field field) {
         chosen.emplace_back(field.name());
         followChoice(form, field);
     });
@@ -216,12 +217,12 @@ TEST_F(ReaderTest, freeTextIsTypedAndAChoiceFollowsWhatTheFileNeeds)
     followChoice(written, "cboPlaBriefing");
     written.setText("txtPlaLength", "90");
     written.setText("cboPlaBriefing", "Maybe");
-    const ReadOutcome read = ReadMissionFile(build(written));
+    const ReadOutcome read = readMissionFile(build(written));
     ASSERT_TRUE(read.ok()) << read.error;
 
     MissionForm form;
     startUp(form);
-    ApplyMissionFile(form, read, [&](Field field) { followChoice(form, field); });
+    applyMissionFile(form, read, [&](Field field) { followChoice(form, field); });
     EXPECT_EQ(form.text("cboPlaMap"), "Yes, drawn");
     EXPECT_EQ(form.listIndex("cboPlaMap"), -1) << "typed, not chosen";
     EXPECT_EQ(form.text("cboPlaBriefing"), "Maybe");
@@ -237,16 +238,16 @@ TEST_F(ReaderTest, toleratesOtherLineEndsTrailingSpacesAndUtf8)
         if (c != '\r')
             lf.push_back(c);
     }
-    const ReadOutcome fromLf = ReadMissionFile(lf);
+    const ReadOutcome fromLf = readMissionFile(lf);
     ASSERT_TRUE(fromLf.ok()) << fromLf.error;
-    EXPECT_EQ(fromLf.values, ReadMissionFile(kGolden).values);
+    EXPECT_EQ(fromLf.values, readMissionFile(kGolden).values);
 
     std::string trimmed = kGolden;
     trimmed.replace(trimmed.find("Briefing                : No"), 28, "Briefing                :");
     trimmed.replace(trimmed.find("* Construction *\r\n"), 18, "* Construction *   \r\n");
     trimmed.replace(trimmed.find("Pemberine \r\n"), 12, "Pemberine\r\n");
     trimmed.resize(trimmed.size() - 2);  // no line end after the last line
-    const ReadOutcome fromTrimmed = ReadMissionFile(trimmed);
+    const ReadOutcome fromTrimmed = readMissionFile(trimmed);
     ASSERT_TRUE(fromTrimmed.ok()) << fromTrimmed.error;
     EXPECT_EQ(fromTrimmed.value("cboGenBriefing"), "");
     EXPECT_EQ(fromTrimmed.value("txtCopPart3"), kCopyrightPart3);
@@ -257,11 +258,11 @@ TEST_F(ReaderTest, toleratesOtherLineEndsTrailingSpacesAndUtf8)
                  "Author                  : \xE2\x86\x92 \xC2\x81 \xE6\x9E\x97 \xC3\xA9");
     utf8.replace(utf8.find("Build Time              : Not Entered"), 37,
                  "Build Time              : \xE2\x82\xAC \xE2\x86\x90");
-    const ReadOutcome fromUtf8 = ReadMissionFile(utf8);
+    const ReadOutcome fromUtf8 = readMissionFile(utf8);
     ASSERT_TRUE(fromUtf8.ok()) << fromUtf8.error;
     EXPECT_EQ(fromUtf8.value("txtGenAuthor"), "\u2192 \u0081 \u6797 \u00E9");
     EXPECT_EQ(fromUtf8.value("txtLoaBuildTime"), "\u20AC \u2190");
-    EXPECT_EQ(fromUtf8.value("txtCopPart1"), ReadMissionFile(kGolden).value("txtCopPart1"));
+    EXPECT_EQ(fromUtf8.value("txtCopPart1"), readMissionFile(kGolden).value("txtCopPart1"));
 }
 
 // One small file as Create File wrote it, with a "\u00A9", a "\u2014", wrapped paragraphs and a
@@ -281,7 +282,7 @@ class Edited : public ReaderTest, public ::testing::WithParamInterface<EditedCas
 
 TEST_P(Edited, readsAsTheUntouchedFileOrNamesTheLine)
 {
-    const ReadOutcome untouched = ReadMissionFile(test::readBytes(kEdited / "original.txt"));
+    const ReadOutcome untouched = readMissionFile(test::readBytes(kEdited / "original.txt"));
     ASSERT_TRUE(untouched.ok()) << untouched.error;
     ASSERT_EQ(untouched.value("txtGenDescription"),
               "Storm the keep at dawn \u2014 three ways in, one way out, and a bell that wakes the "
@@ -289,14 +290,14 @@ TEST_P(Edited, readsAsTheUntouchedFileOrNamesTheLine)
     ASSERT_EQ(untouched.value("txtCopPart1"), "This level is \u00A9 by (your name & date) ");
     ASSERT_EQ(untouched.value("txtCopPart2"), kCopyrightDefault);
 
-    const ReadOutcome read = ReadMissionFile(test::readBytes(kEdited / GetParam().file));
+    const ReadOutcome read = readMissionFile(test::readBytes(kEdited / GetParam().file));
     if (GetParam().refusedAt == 0) {
         ASSERT_TRUE(read.ok()) << read.error;
         EXPECT_EQ(read.values, untouched.values);
         // Open, then Create File: the file as it was before the editor touched it.
         MissionForm opened;
         startUp(opened, "Jan 1, 2000");
-        ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+        applyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
         EXPECT_EQ(build(opened), test::readBytes(kEdited / "original.txt"));
     } else {
         ASSERT_FALSE(read.ok());
@@ -333,11 +334,11 @@ TEST_F(ReaderTest, trimmedFileOpensThenWritesAsBeforeTheEditor)
         trimmed += std::string(line.substr(0, line.find_last_not_of(' ') + 1)) + "\r\n";
     ASSERT_NE(trimmed, first);
 
-    const ReadOutcome read = ReadMissionFile(trimmed);
+    const ReadOutcome read = readMissionFile(trimmed);
     ASSERT_TRUE(read.ok()) << read.error;
     MissionForm opened;
     startUp(opened);
-    ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+    applyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
     EXPECT_EQ(build(opened), first);
 }
 
@@ -482,14 +483,14 @@ TEST_F(ReaderTest, trimmedFilesComeBackOrCannotBeToldApart)
             random.fill(original, row.awkward);
             const std::string first = build(original);
             const std::string trimmed = trimmedLines(first);
-            const ReadOutcome read = ReadMissionFile(trimmed);
+            const ReadOutcome read = readMissionFile(trimmed);
             if (!read.ok()) {
                 ++refused;
                 continue;
             }
             MissionForm opened;
             startUp(opened, "Jan 1, 2000");
-            ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+            applyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
             const std::string again = build(opened);
             if (again == first) {
                 ++recovered;
@@ -519,11 +520,11 @@ TEST_F(ReaderTest, trimmedFileGetsBackBlankValuesAndLostRunsOfSpaces)
                      "Thanks to " + words(12, "Ada") + std::string(30, ' ') + words(20, "Rook"));
     original.setText("txtGenDescription", std::string(30, 'd') + std::string(21, ' ') + "e");
     const std::string first = build(original);
-    const ReadOutcome read = ReadMissionFile(trimmedLines(first));
+    const ReadOutcome read = readMissionFile(trimmedLines(first));
     ASSERT_TRUE(read.ok()) << read.error;
     MissionForm opened;
     startUp(opened);
-    ApplyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
+    applyMissionFile(opened, read, [&](Field field) { followChoice(opened, field); });
     EXPECT_EQ(build(opened), first);
 }
 
@@ -562,7 +563,7 @@ class Malformed : public ::testing::TestWithParam<MalformedCase> {};
 TEST_P(Malformed, isRefusedNamingTheLineAndSetsNothing)
 {
     const MalformedCase& c = GetParam();
-    const ReadOutcome read = ReadMissionFile(c.bytes());
+    const ReadOutcome read = readMissionFile(c.bytes());
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error->line, c.line) << read.error;
     if (c.line > 0) {
@@ -670,7 +671,7 @@ TEST(ApplyMissionFile, leavesTheFormAloneForARefusedFile)
     form.setText("txtGenAuthor", "Ada");
     int changes = 0;
     form.addListener([&](const ControlState&) { ++changes; });
-    ApplyMissionFile(form, ReadMissionFile("not a mission file"));
+    applyMissionFile(form, readMissionFile("not a mission file"));
     EXPECT_EQ(changes, 0);
     EXPECT_EQ(form.text("txtGenAuthor"), "Ada");
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "quillwright/mission_form.h"
+#include "quillwright/start_texts.h"
 #include "temp_folder.h"
 
 namespace quillwright {
@@ -32,7 +33,7 @@ protected:
             EXPECT_TRUE(i == 0 || lines[i].starts_with(prefix)) << lines[i];
             bodies.push_back(std::string_view(lines[i]).substr(i == 0 ? 0 : prefix.size()));
         }
-        return ReadWrappedParagraph(bodies, test);
+        return readWrappedParagraph(bodies, test);
     }
 
     test::TempFolder m_folder;
@@ -137,11 +138,11 @@ TEST_F(ParagraphRead, trimmedLinesGetTheirClosingSpaceBack)
                 trimmed.push_back(body.substr(0, body.find_last_not_of(' ') + 1));
             }
             const std::vector<std::string_view> lines(trimmed.begin(), trimmed.end());
-            ASSERT_EQ(ReadWrappedParagraph(lines, test, TrailingSpaces::Trimmed), text) << wrapped;
+            ASSERT_EQ(readWrappedParagraph(lines, test, TrailingSpaces::Trimmed), text) << wrapped;
         }
     }
     const std::vector<std::string_view> byHand = {"Thanks to:", "Ada and Rook"};
-    EXPECT_EQ(ReadWrappedParagraph(byHand, FlushTest::Paragraph, TrailingSpaces::Trimmed),
+    EXPECT_EQ(readWrappedParagraph(byHand, FlushTest::Paragraph, TrailingSpaces::Trimmed),
               "Thanks to:\r\nAda and Rook");
 }
 
@@ -149,7 +150,7 @@ TEST_F(ParagraphRead, trimmedLinesGetTheirClosingSpaceBack)
 TEST(ReadWrappedParagraph, joinsLinesWrappedByHandWithASpace)
 {
     const std::vector<std::string_view> lines = {"A short line", "and another", "to end."};
-    EXPECT_EQ(ReadWrappedParagraph(lines, FlushTest::Paragraph),
+    EXPECT_EQ(readWrappedParagraph(lines, FlushTest::Paragraph),
               "A short line and another to end.");
 }
 

@@ -19,6 +19,7 @@
 #endif
 
 #include "quillwright/mission_form.h"
+#include "quillwright/start_texts.h"
 #include "temp_folder.h"
 
 namespace quillwright {

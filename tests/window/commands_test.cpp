@@ -521,7 +521,7 @@ private slots:
         QCOMPARE(bytes.count('\r'), bytes.count("\r\n"));
         // A file naming another game is not a mission file of this game, and is refused.
         if (field != Field("txtPlaGame")) {
-            const ReadOutcome reopened = LoadMissionFile(out.toStdString());
+            const ReadOutcome reopened = loadMissionFile(out.toStdString());
             QVERIFY2(reopened.ok(), reopened.ok() ? "" : describe(*reopened.error).c_str());
             QCOMPARE(QString::fromStdString(reopened.value(field)), shown);
         }

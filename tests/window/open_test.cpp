@@ -54,7 +54,7 @@ QByteArray awkwardFile(const ScratchFile& scratch)
     form.setText("txtPlaLength", "90");
     form.setText("txtCopPart2", std::string(90, 'x') + " short");
     WriteOutcome outcome;
-    const std::string bytes = BuildMissionFile(form, scratch, outcome);
+    const std::string bytes = buildMissionFile(form, scratch, outcome);
     return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 

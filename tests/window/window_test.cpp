@@ -14,6 +14,7 @@
 #include "gui_support.h"
 #include "input_widgets.h"
 #include "page_tables.h"
+#include "quillwright/start_texts.h"
 
 using namespace quillwright;
 using namespace quillwright::window;

@@ -58,7 +58,7 @@ struct WriteOutcome {
 // The bytes of the mission information file for the form as it stands, the placeholders
 // written back into the form, without touching the output file. On failure (the scratch file)
 // `outcome.error` says why and the result is empty; `outcome.unencodable` is filled either way.
-std::string BuildMissionFile(MissionForm& form, const ScratchFile& scratch, WriteOutcome& outcome);
+std::string buildMissionFile(MissionForm& form, const ScratchFile& scratch, WriteOutcome& outcome);
 
 // Writes the mission information file from the form to `path` (UTF-8), writing the
 // placeholders back into the form. The file at `path` is replaced only by a complete new

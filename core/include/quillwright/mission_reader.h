@@ -21,7 +21,7 @@ struct ReadOutcome {
     // Every control's text as the file gives it (UTF-8, line breaks as CR LF), in registry
     // order; txtCreOutputFile is not in the file and stays empty.
     std::array<std::string, kFieldCount> values;
-    // LoadMissionFile's: the very file it read, taken from the descriptor it read through, so
+    // loadMissionFile's: the very file it read, taken from the descriptor it read through, so
     // that a file swapped in at the path afterwards is not taken for it.
     std::optional<FileIdentity> identity;
 
@@ -34,6 +34,6 @@ struct ReadOutcome {
 // UTF-8 without one where the bytes are well-formed UTF-8 beyond ASCII. Lines end at CR LF
 // where the file has any (a lone LF or CR is then part of a line), else at LF, else at CR.
 // All or nothing: on a refusal no value is set.
-ReadOutcome ReadMissionFile(std::string_view bytes);
+ReadOutcome readMissionFile(std::string_view bytes);
 
 }  // namespace quillwright

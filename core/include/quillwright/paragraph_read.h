@@ -78,7 +78,7 @@ private:
 };
 
 // The same for lines at hand.
-std::string ReadWrappedParagraph(std::span<const std::string_view> lines, FlushTest test,
+std::string readWrappedParagraph(std::span<const std::string_view> lines, FlushTest test,
                                  TrailingSpaces spaces = TrailingSpaces::Kept);
 
 }  // namespace quillwright
