@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "quillwright/error.h"
+#include "quillwright/paths.h"
 
 #include <gtest/gtest.h>
 
@@ -127,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(
                      "was put back."},
         SentenceCase{"a very long path is cut in the middle",
                      {Step::Write,
-                      "/m/" + std::string(4000, 'd') +
-                          "/\xE6\x97\xA5"
-                          "end.txt",
+                      pathFromUtf8("/m/" + std::string(4000, 'd') +
+                                   "/\xE6\x97\xA5"
+                                   "end.txt"),
                       posix(std::errc::filename_too_long)},
                      "Could not write \"/m/" + std::string(55, 'd') + "..." + std::string(50, 'd') +
                          "/\xE6\x97\xA5"

@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
 #include <QSettings>
 #include <QSignalSpy>
@@ -306,7 +308,17 @@ private slots:
         typeText(f.widget("txtGenAuthor"), QStringLiteral("!"));
         f.window->close();
         QCOMPARE(draftsIn(drafts).size(), 1);
-        QVERIFY(draftText(drafts).contains(QDir::toNativeSeparators(path)));
+        // The draft holds the form as it stands, the opened file's path with it.
+        const QJsonArray kept = QJsonDocument::fromJson(draftText(drafts).toUtf8())
+                                    .object()
+                                    .value(QStringLiteral("controls"))
+                                    .toArray();
+        QString keptPath;
+        for (const QJsonValue control : kept) {
+            if (control[QStringLiteral("name")] == QStringLiteral("txtCreOutputFile"))
+                keptPath = control[QStringLiteral("text")].toString();
+        }
+        QCOMPARE(QDir::fromNativeSeparators(keptPath), QDir::fromNativeSeparators(path));
     }
 
     // The one draft.json an earlier version kept, written out with indents, comes back too.
