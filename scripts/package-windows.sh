@@ -157,16 +157,6 @@ qw_exit() {
   sleep 1
 }
 
-# qw_wait_for FILE: until the program has written it.
-qw_wait_for() {
-  for _ in $(seq 1 100); do
-    [ -s "$1" ] && sleep 0.5 && return 0
-    sleep 0.2
-  done
-  echo "Not written: $1" >&2
-  return 1
-}
-
 # qw_startup_file EXE: starts it, goes to the Create page, Create File, File > Exit; the file in
 # the user's Documents must be the start-up file.
 qw_startup_file() {

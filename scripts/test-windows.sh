@@ -54,16 +54,6 @@ qw_to_create_page() {
   xdotool key Right Right Right Right && sleep 0.5
 }
 
-# qw_wait_for FILE: until the program has written it.
-qw_wait_for() {
-  for _ in $(seq 1 100); do
-    [ -s "$1" ] && sleep 0.5 && return 0
-    sleep 0.2
-  done
-  echo "Not written: $1" >&2
-  return 1
-}
-
 # qw_fill_in: typed as a user would, into the first page's boxes.
 qw_fill_in() {
   xdotool key Tab

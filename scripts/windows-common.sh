@@ -131,3 +131,13 @@ qw_xvfb_start() {
     "$QW_WINESERVER" -p
   fi
 }
+
+# qw_wait_for FILE: until the program has written it.
+qw_wait_for() {
+  for _ in $(seq 1 100); do
+    [ -s "$1" ] && sleep 0.5 && return 0
+    sleep 0.2
+  done
+  echo "Not written: $1" >&2
+  return 1
+}

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -109,44 +110,31 @@ bool platformOption(int argc, char** argv)
 }
 #endif
 
-}  // namespace
-
-int main(int argc, char** argv)
-{
-    // Names stay the bytes they were given as.
-    QList<QByteArray> arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QByteArray(argv[i]);
-    // Help and version need no display, so they are answered before any application object
-    // exists. Anything this first look cannot read may be one of Qt's own options: it is read
-    // again once QApplication has taken those out.
-    const auto early = quillwright::window::parseCommandLine(arguments);
-    const int optionsEnd = endOfOptions(argc, argv);
-    if (early.exit && early.exitCode == 0)
-        return finish(early);
-
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-    // Without a display the platform plugin would abort with a terse message of its own.
+// Without a display the platform plugin would abort with a terse message of its own: the exit
+// code when nothing can start, or nothing.
+std::optional<int> refuseWithoutDisplay(const quillwright::window::CommandLine& early,
+                                        int optionsEnd, char** argv)
+{
     const bool platformChosen =
         std::getenv("QT_QPA_PLATFORM") != nullptr || platformOption(optionsEnd, argv);
     const auto named = [](const char* variable) {
         const char* value = std::getenv(variable);
         return value && *value;
     };
-    const bool haveDisplay = named("DISPLAY") || named("WAYLAND_DISPLAY");
-    if (!platformChosen && !haveDisplay) {
-        // Nothing can start: a mistyped option is the more useful thing to hear about.
-        if (early.exit)
-            return finish(early);
-        std::fprintf(stderr, "%sno display was found (DISPLAY and WAYLAND_DISPLAY are not set).\n",
-                     kNoDesktop);
-        return 1;
-    }
+    if (platformChosen || named("DISPLAY") || named("WAYLAND_DISPLAY"))
+        return std::nullopt;
+    // Nothing can start: a mistyped option is the more useful thing to hear about.
+    if (early.exit)
+        return finish(early);
+    std::fprintf(stderr, "%sno display was found (DISPLAY and WAYLAND_DISPLAY are not set).\n",
+                 kNoDesktop);
+    return 1;
+}
 #endif
-#ifdef SIGXFSZ
-    // A file-size limit then fails the write, which is reported, instead of ending the program.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+
+void nameTheApplication()
+{
     const QString name = QString::fromUtf8(quillwright::build::kAppName.data(),
                                            qsizetype(quillwright::build::kAppName.size()));
     QCoreApplication::setOrganizationName(name);
@@ -154,12 +142,12 @@ int main(int argc, char** argv)
     // Named as the desktop entry is, so that docks and task bars find its icon and name.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(
         quillwright::build::kAppId.data(), qsizetype(quillwright::build::kAppId.size())));
-    // Qt sees what comes before "--"; it keeps these for the whole run.
-    std::vector<char*> qtArguments(argv, argv + optionsEnd);
-    qtArguments.push_back(nullptr);
-    int qtCount = optionsEnd;
-    const std::unique_ptr<QApplication> application = startApplication(qtCount, qtArguments.data());
-    QApplication& app = *application;
+}
+
+// The arguments Qt left of its part, then every name after "--", as the system gave them.
+QList<QByteArray> argumentsLeft(int argc, char** argv, char** qtArguments, int qtCount,
+                                int optionsEnd)
+{
     QList<QByteArray> ours;
 #ifdef Q_OS_WIN
     // argv holds the arguments in the code page, which cannot hold every name: each one Qt
@@ -174,19 +162,21 @@ int main(int argc, char** argv)
         return QString::fromLocal8Bit(argument).toUtf8();
     };
     for (int i = 0; i < qtCount; ++i)
-        ours << exactly(qtArguments[std::size_t(i)]);
+        ours << exactly(qtArguments[i]);
     for (int i = optionsEnd; i < argc; ++i)
         ours << exactly(argv[i]);
     ::LocalFree(wide);
 #else
     for (int i = 0; i < qtCount; ++i)
-        ours << QByteArray(qtArguments[std::size_t(i)]);
+        ours << QByteArray(qtArguments[i]);
     for (int i = optionsEnd; i < argc; ++i)
         ours << QByteArray(argv[i]);
 #endif
-    const auto command = quillwright::window::parseCommandLine(ours);
-    if (command.exit)
-        return finish(command);
+    return ours;
+}
+
+int runWindow(QApplication& app, const quillwright::window::CommandLine& command)
+{
     quillwright::window::applyDesignLook(app);
     quillwright::window::markRunningCopy();
     quillwright::window::Form1 window;
@@ -203,4 +193,40 @@ int main(int argc, char** argv)
         window.offerDraft();
     }
     return app.exec();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Names stay the bytes they were given as.
+    QList<QByteArray> arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QByteArray(argv[i]);
+    // Help and version need no display, so they are answered before any application object
+    // exists. Anything this first look cannot read may be one of Qt's own options: it is read
+    // again once QApplication has taken those out.
+    const auto early = quillwright::window::parseCommandLine(arguments);
+    const int optionsEnd = endOfOptions(argc, argv);
+    if (early.exit && early.exitCode == 0)
+        return finish(early);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (const std::optional<int> refused = refuseWithoutDisplay(early, optionsEnd, argv))
+        return *refused;
+#endif
+#ifdef SIGXFSZ
+    // A file-size limit then fails the write, which is reported, instead of ending the program.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+    nameTheApplication();
+    // Qt sees what comes before "--"; it keeps these for the whole run.
+    std::vector<char*> qtArguments(argv, argv + optionsEnd);
+    qtArguments.push_back(nullptr);
+    int qtCount = optionsEnd;
+    const std::unique_ptr<QApplication> application = startApplication(qtCount, qtArguments.data());
+    const auto command = quillwright::window::parseCommandLine(
+        argumentsLeft(argc, argv, qtArguments.data(), qtCount, optionsEnd));
+    if (command.exit)
+        return finish(command);
+    return runWindow(*application, command);
 }

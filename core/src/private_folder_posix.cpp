@@ -209,25 +209,6 @@ bool PrivateFolder::makePrivate(std::string_view name) const
     return (status.st_mode & 07777) == 0600 || ::fchmod(file.get(), 0600) == 0;
 }
 
-PrivateFolder::Lock::Lock(Lock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-
-PrivateFolder::Lock& PrivateFolder::Lock::operator=(Lock&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-PrivateFolder::Lock::~Lock()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
 std::optional<PrivateFolder::Lock> PrivateFolder::tryLock(std::string_view name) const
 {
     if (m_fd < 0)

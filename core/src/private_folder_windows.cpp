@@ -171,26 +171,6 @@ bool PrivateFolder::makePrivate(std::string_view name) const
     return !m_error && fs::is_regular_file(inFolder(m_path, name), ec);
 }
 
-PrivateFolder::Lock::Lock(Lock&& other) noexcept : m_fd(other.m_fd) { other.m_fd = -1; }
-
-PrivateFolder::Lock& PrivateFolder::Lock::operator=(Lock&& other) noexcept
-{
-    if (this != &other) {
-        if (m_fd >= 0)
-            ::_close(m_fd);
-        m_fd = other.m_fd;
-        other.m_fd = -1;
-    }
-    return *this;
-}
-
-// Closing the handle lets go of the lock.
-PrivateFolder::Lock::~Lock()
-{
-    if (m_fd >= 0)
-        ::_close(m_fd);
-}
-
 std::optional<PrivateFolder::Lock> PrivateFolder::tryLock(std::string_view name) const
 {
     if (m_error)

@@ -46,16 +46,10 @@ QList<QLabel*> captionLabels(QAccessibleInterface* input)
 class AccessibilityTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_settings;
+    OwnSettings m_settings;
 
 private slots:
-    void initTestCase()
-    {
-        initApplicationLook();
-        // The recent-files list this program's Create File and Open fill lives in a folder of
-        // its own: the test of that list runs beside it and must see only its own files.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-    }
+    void initTestCase() { initApplicationLook(); }
 
     // Each input is announced by its caption and its role; its caption is its label, and the
     // caption's label relation points back at it.

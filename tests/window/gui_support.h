@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -19,6 +20,20 @@
 #include "form1.h"
 
 namespace quillwright::window::test {
+
+// The recent-files list a test program's Create File and Open fill, in a folder of that program's
+// own: the test of that list runs beside it and must see only its own files. Made after the
+// application, as a test object is.
+class OwnSettings {
+public:
+    OwnSettings()
+    {
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.path());
+    }
+
+private:
+    QTemporaryDir m_folder;
+};
 
 inline QByteArray readFile(const QString& path)
 {

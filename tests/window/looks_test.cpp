@@ -156,16 +156,10 @@ QWidget* focusedControl()
 class LooksTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_settings;
+    OwnSettings m_settings;
 
 private slots:
-    void initTestCase()
-    {
-        initApplicationLook();
-        // The recent-files list this program's Create File and Open fill lives in a folder of
-        // its own: the test of that list runs beside it and must see only its own files.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-    }
+    void initTestCase() { initApplicationLook(); }
 
     // Every label that names an input, and every hint beside it, puts its text on the line
     // of the input's own text. Filled with capitals, the lowest inked row is the baseline.

@@ -54,16 +54,10 @@ QString focusName()
 class WindowTest : public QObject {
     Q_OBJECT
 
-    QTemporaryDir m_settings;
+    OwnSettings m_settings;
 
 private slots:
-    void initTestCase()
-    {
-        initApplicationLook();
-        // The recent-files list this program's Create File and Open fill lives in a folder of
-        // its own: the test of that list runs beside it and must see only its own files.
-        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_settings.path());
-    }
+    void initTestCase() { initApplicationLook(); }
 
     void startsOnTheGeneralPageWithTodayAndTheDefaults()
     {
