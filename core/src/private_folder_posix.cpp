@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "file_handle.h"
+#include "read_file.h"
 
 namespace quillwright {
 
@@ -162,28 +163,13 @@ PrivateFolder::Contents PrivateFolder::read(std::string_view name, std::size_t l
         return out;
     out.modified = static_cast<long long>(status.st_mtime);
     // Read to the limit and one byte past it, so that a file that grew meanwhile is refused too.
-    out.bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == out.bytes.size()) {
-            if (got > limit)
-                break;
-            out.bytes.resize(std::min(limit + 1, got * 2 + 4096));
-        }
-        const auto n = ::read(file.get(), out.bytes.data() + got, out.bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            out.error = Error{Step::Read, path, systemCode(errno)};
-            break;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (!out.error && got > limit)
-        out.error = Error{Step::Read, path, Errc::TooLarge};
-    out.bytes.resize(out.error ? 0 : got);
+    reading::FileBytes read;
+    if (!reading::readUpTo(
+            read, static_cast<std::size_t>(status.st_size), limit,
+            [&](char* to, std::size_t size) { return ::read(file.get(), to, size); }))
+        out.error = Error{Step::Read, path, read.error};
+    else
+        out.bytes = std::move(read.bytes);
     return out;
 }
 

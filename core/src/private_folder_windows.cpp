@@ -16,6 +16,7 @@
 
 #include "file_handle.h"
 #include "quillwright/paths.h"
+#include "read_file.h"
 
 namespace quillwright {
 
@@ -127,27 +128,14 @@ PrivateFolder::Contents PrivateFolder::read(std::string_view name, std::size_t l
     if (out.error)
         return out;
     out.modified = static_cast<long long>(status.st_mtime);
-    out.bytes.resize(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t got = 0;
-    for (;;) {
-        if (got == out.bytes.size()) {
-            if (got > limit)
-                break;
-            out.bytes.resize(std::min(limit + 1, got * 2 + 4096));
-        }
-        const int n = ::_read(fd, out.bytes.data() + got,
-                              unsigned(std::min<std::size_t>(out.bytes.size() - got, 1u << 30)));
-        if (n < 0) {
-            out.error = Error{Step::Read, path, systemCode(errno)};
-            break;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    if (!out.error && got > limit)
-        out.error = Error{Step::Read, path, Errc::TooLarge};
-    out.bytes.resize(out.error ? 0 : got);
+    reading::FileBytes read;
+    if (!reading::readUpTo(
+            read, static_cast<std::size_t>(status.st_size), limit, [&](char* to, std::size_t size) {
+                return ::_read(fd, to, unsigned(std::min<std::size_t>(size, 1u << 30)));
+            }))
+        out.error = Error{Step::Read, path, read.error};
+    else
+        out.bytes = std::move(read.bytes);
     return out;
 }
 
