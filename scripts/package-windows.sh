@@ -148,13 +148,20 @@ qw_started() {
 }
 
 # qw_exit: File > Exit, and the program's window gone.
+# The caption names the file once one is written, so the window is found by its ending. A busy
+# wine may open the menu after the key meant for it has gone: then the menu is closed and
+# File > Exit tried again.
 qw_exit() {
-  xdotool key alt+f && sleep 0.5 && xdotool key x
-  for _ in $(seq 1 100); do
-    xdotool search --onlyvisible --name '^Quillwright$' >/dev/null 2>&1 || break
-    sleep 0.2
+  for _ in 1 2 3; do
+    xdotool key alt+f && sleep 1 && xdotool key x
+    for _ in $(seq 1 50); do
+      xdotool search --onlyvisible --name 'Quillwright$' >/dev/null 2>&1 || { sleep 1; return 0; }
+      sleep 0.2
+    done
+    xdotool key Escape
   done
-  sleep 1
+  echo "The program did not end on File > Exit" >&2
+  return 1
 }
 
 # qw_startup_file EXE: starts it, goes to the Create page, Create File, File > Exit; the file in
@@ -275,7 +282,7 @@ xdotool key Tab
 xdotool type --delay 30 'Ada Rook'
 sleep 4
 qw_exit
-draft="$(find "$user_home/AppData" -name 'draft.json' | head -n 1)"
+draft="$(find "$user_home/AppData" -name 'draft*.json' | head -n 1)"
 [ -n "$draft" ] || { echo "The program kept no draft" >&2; exit 1; }
 "$QW_WINE" "$installed/Uninstall.exe" >>"$out/wine.log" 2>&1 &
 uninstaller_window() {

@@ -56,8 +56,12 @@ void markRunningCopy()
     const QString appId = QString::fromUtf8(build::kAppId.data(), qsizetype(build::kAppId.size()));
     const std::wstring mark = std::wstring(temp) + appId.toStdWString() + L".running." +
                               std::to_wstring(::GetCurrentProcessId());
-    ::CreateFileW(mark.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    // Made afresh, never through a link or over something already there, which it would
+    // otherwise empty and then delete.
+    ::CreateFileW(mark.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr, CREATE_NEW,
+                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE |
+                      FILE_FLAG_OPEN_REPARSE_POINT,
+                  nullptr);
 }
 
 }  // namespace quillwright::window
