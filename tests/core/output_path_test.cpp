@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "quillwright/error.h"
-#include "quillwright/paths.h"
 #include "quillwright/mission_form.h"
+#include "quillwright/paths.h"
 #include "temp_folder.h"
 
 #ifdef _WIN32
