@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -114,9 +115,8 @@ std::string prose(std::size_t size, std::string_view sample)
 std::string fileAround(const std::string& body, std::size_t size)
 {
     static const std::string kMark = "@@INSTRUCTIONS@@";
-    const auto folder = std::filesystem::temp_directory_path() / "quillwright-read-bench";
-    std::filesystem::create_directories(folder);
-    const ScratchFile scratch(folder / "ya.qvx");
+    // The user's own scratch folder: a fixed folder in /tmp may be another user's.
+    const ScratchFile scratch = ScratchFile::inUserFolder();
     MissionForm form;
     form.setText("txtGenDate", "Jun 12, 1999");
     form.setText("txtGenReleaseDate", "Jun 12, 1999");
@@ -125,6 +125,9 @@ std::string fileAround(const std::string& body, std::size_t size)
     WriteOutcome outcome;
     std::string file = buildMissionFile(form, scratch, outcome);
     const std::size_t at = file.find(kMark);
+    if (at == std::string::npos)
+        throw std::runtime_error("the start-up file could not be written: " +
+                                 (outcome.error ? describe(*outcome.error) : std::string()));
     file.replace(at, kMark.size(), "");
     const std::size_t room = size - file.size();
     std::string fill = body.substr(0, std::min(room, body.size()));
